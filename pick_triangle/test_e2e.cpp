@@ -1,0 +1,215 @@
+// pick_triangle end to end: the real program in Xvfb.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "allegro_env.h"
+#include "harness.h"
+#include "triangle.h"
+
+namespace {
+
+// The triangle on screen after some Enter passes, as the program computes it
+// from a known seed with the pointer resting at (px, py).
+struct Triangle {
+   int x1, y1, x2, y2, x3, y3;
+   int color; // palette index of the colour it was last drawn in
+};
+
+class Generator {
+ public:
+   Generator(unsigned seed, int px, int py) : px_(px), py_(py) {
+      srand(seed);
+   }
+   // One pass with Enter down: a new triangle, then the hover step.
+   Triangle next() {
+      Triangle t;
+      t.x1 = (rand() % 800) / 2;
+      t.y1 = 300 + (rand() % 600) / 2;
+      t.x2 = 400 + (rand() % 800) / 2;
+      t.y2 = 300 + (rand() % 600) / 2;
+      t.x3 = rand() % 800;
+      t.y3 = (rand() % 600) / 2;
+      int green = rand() % 255;
+      int red = rand() % 255;
+      t.color = makecol(red, green, 128);
+      if (in_triangle(px_, py_, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3)) {
+         green = rand() % 255;
+         red = rand() % 255;
+         t.color = makecol(red, green, 0);
+      }
+      return t;
+   }
+
+ private:
+   int px_, py_;
+};
+
+e2e::Image reference(const Triangle &t) {
+   unit::MemoryBitmap bmp(800, 600);
+   triangle(bmp, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, t.color);
+   return e2e::image_of(bmp);
+}
+
+// Same pixel set as t, whatever the colour.
+bool same_shape(const e2e::Image &shot, const Triangle &t) {
+   e2e::Image ref = reference(t);
+   for (size_t i = 0; i < ref.px.size(); i++)
+      if ((ref.px[i] != 0) != (shot.px[i] != 0))
+         return false;
+   return true;
+}
+
+constexpr long long kSeed = 1700000000;
+
+TEST(PickTriangle, EscapeAtStartEndsWithNothingDrawn) {
+   e2e::XServer x;
+   e2e::App app(x, DEMO_PROGRAM);
+   ASSERT_TRUE(app.wait_window());
+   app.key_down(XK_Escape);
+   EXPECT_EQ(app.wait_exit(), 0);
+   app.key_up(XK_Escape);
+}
+
+TEST(PickTriangle, StartupFailures) {
+   struct Case {
+      const char *label;
+      e2e::Options opt;
+      std::string text;
+   } cases[] = {
+      {"mode refused", [] { e2e::Options o; o.fail_gfx_mode = "no mode"; return o; }(),
+       "Error : \ngfx_mode\n"},
+      {"page refused", [] { e2e::Options o; o.fail_create_bitmap = 1; return o; }(),
+       "Error : \ncreate_bitmap page\n"},
+   };
+   for (const Case &c : cases) {
+      SCOPED_TRACE(c.label);
+      e2e::XServer x;
+      e2e::App app(x, DEMO_PROGRAM, c.opt);
+      EXPECT_EQ(app.wait_exit(), 1);
+      ASSERT_EQ(app.messages(), std::vector<std::string>{c.text});
+      // Graphics mode was left before the message: no window is mapped.
+      for (const std::string &state : app.window_states_at_message())
+         EXPECT_EQ(state, "IsUnMapped");
+   }
+}
+
+TEST(PickTriangle, NoDisplayReportsAllegroInit) {
+   e2e::XServer x;
+   e2e::Options o;
+   o.no_display = true;
+   e2e::App app(x, DEMO_PROGRAM, o);
+   EXPECT_EQ(app.wait_exit(), 1);
+   EXPECT_EQ(app.output(), "Error : \nallegro_init\n");
+}
+
+TEST(PickTriangle, ArgumentsAndCloseRequestAreIgnored) {
+   e2e::XServer x;
+   e2e::Options o;
+   o.args = {"--help", "-x", "", "800 600"};
+   e2e::App app(x, DEMO_PROGRAM, o);
+   ASSERT_TRUE(app.wait_window());
+   // Ask the window to close, as a window manager's close box would.
+   Display *d = x.dpy();
+   XEvent ev{};
+   ev.xclient.type = ClientMessage;
+   ev.xclient.window = app.window();
+   ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+   ev.xclient.format = 32;
+   ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+   ev.xclient.data.l[1] = CurrentTime;
+   XSendEvent(d, app.window(), False, NoEventMask, &ev);
+   XSync(d, False);
+   // The program still answers after it has seen the request.
+   app.move(799, 0);
+   app.key_down(XK_Return);
+   EXPECT_TRUE(e2e::wait_for([&] { return app.grab().count_non_black() > 0; }));
+   app.key_up(XK_Return);
+   EXPECT_TRUE(app.running());
+   EXPECT_TRUE(app.window_mapped());
+   app.key_down(XK_Escape);
+   EXPECT_EQ(app.wait_exit(), 0);
+}
+
+TEST(PickTriangle, BlackUntilFirstEnterWhateverThePointerDoes) {
+   e2e::XServer x;
+   e2e::App app(x, DEMO_PROGRAM);
+   ASSERT_TRUE(app.wait_window());
+   for (auto [px, py] : {std::pair{400, 300}, {0, 0}, {799, 599}, {200, 450}, {600, 450}}) {
+      app.move(px, py);
+      EXPECT_EQ(app.grab().count_non_black(), 0u) << px << "," << py;
+   }
+   app.key_down(XK_Escape);
+   EXPECT_EQ(app.wait_exit(), 0);
+}
+
+// Holds Enter until a new picture shows, releases it, and returns the
+// triangle of the seeded sequence that the screen then shows.
+bool press_enter(e2e::App &app, Generator &gen, Triangle &t) {
+   const e2e::Image before = app.grab();
+   app.key_down(XK_Return);
+   bool changed = e2e::wait_for([&] { return app.grab() != before; });
+   app.key_up(XK_Return);
+   if (!changed)
+      return false;
+   const e2e::Image shot = app.grab_stable();
+   for (int n = 1; n <= 20000; n++) {
+      t = gen.next();
+      if (reference(t) == shot)
+         return true;
+   }
+   return false;
+}
+
+TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
+   unit::start_headless();
+   e2e::XServer x;
+   e2e::Options o;
+   o.fixed_time = kSeed;
+   e2e::App app(x, DEMO_PROGRAM, o);
+   ASSERT_TRUE(app.wait_window());
+   const int px = 799, py = 0; // a corner, off the generator's triangles
+   app.move(px, py);
+
+   // Each press leaves the n-th triangle of the seeded sequence for some n,
+   // in its blue-128 colour, with corners in the generator's ranges. Press
+   // until the triangle runs counter-clockwise (about 98 in 100 do).
+   Generator gen(unsigned(kSeed), px, py);
+   Triangle t{};
+   int cx = 0, cy = 0;
+   for (int press = 0;; press++) {
+      ASSERT_LT(press, 10);
+      ASSERT_TRUE(press_enter(app, gen, t)) << "the screen shows no triangle of the seeded sequence";
+      EXPECT_LE(t.x1, 399);
+      EXPECT_GE(t.y1, 300);
+      EXPECT_GE(t.x2, 400);
+      EXPECT_GE(t.y2, 300);
+      EXPECT_LE(t.y3, 299);
+      cx = (t.x1 + t.x2 + t.x3) / 3;
+      cy = (t.y1 + t.y2 + t.y3) / 3;
+      if (in_triangle(cx, cy, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3))
+         break;
+   }
+
+   // Hover: inside the triangle the colour changes from pass to pass.
+   app.move(cx, cy);
+   std::set<uint32_t> seen;
+   EXPECT_TRUE(e2e::wait_for([&] {
+      seen.insert(app.pixel(cx, cy));
+      return seen.size() >= 3;
+   }));
+
+   // Once the pointer leaves, the last colour stays and the shape is the same.
+   app.move(px, py);
+   const e2e::Image after = app.grab_stable();
+   EXPECT_TRUE(same_shape(after, t));
+   EXPECT_NE(after.at(cx, cy), 0u);
+   for (int i = 0; i < 5; i++)
+      EXPECT_EQ(app.grab(), after);
+
+   app.key_down(XK_Escape);
+   EXPECT_EQ(app.wait_exit(), 0);
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+#include "harness.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <allegro.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "allegro_env.h"
+
+namespace e2e {
+
+namespace {
+
+void fail(const std::string &what) {
+   throw std::runtime_error("e2e harness: " + what);
+}
+
+std::string read_file(const std::string &path) {
+   std::ifstream in(path, std::ios::binary);
+   std::stringstream ss;
+   ss << in.rdbuf();
+   return ss.str();
+}
+
+// Lines of the stand-in xmessage's log.
+std::vector<std::string> log_lines(const std::string &path) {
+   std::vector<std::string> lines;
+   std::istringstream in(read_file(path));
+   std::string line;
+   while (std::getline(in, line))
+      lines.push_back(line);
+   return lines;
+}
+
+int decode_status(int status) {
+   if (WIFEXITED(status))
+      return WEXITSTATUS(status);
+   if (WIFSIGNALED(status))
+      return 128 + WTERMSIG(status);
+   return -1;
+}
+
+} // namespace
+
+bool wait_for(const std::function<bool()> &pred, Ms deadline) {
+   const auto end = Clock::now() + deadline;
+   for (;;) {
+      if (pred())
+         return true;
+      if (Clock::now() >= end)
+         return false;
+      std::this_thread::sleep_for(Ms(5));
+   }
+}
+
+size_t Image::count_non_black() const {
+   size_t n = 0;
+   for (uint32_t p : px)
+      n += p != 0;
+   return n;
+}
+
+bool Image::save_ppm(const std::string &path) const {
+   FILE *f = fopen(path.c_str(), "wb");
+   if (!f)
+      return false;
+   fprintf(f, "P6\n%d %d\n255\n", w, h);
+   for (uint32_t p : px) {
+      unsigned char rgb[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+      fwrite(rgb, 1, 3, f);
+   }
+   return fclose(f) == 0;
+}
+
+void PrintTo(const Image &img, std::ostream *os) {
+   *os << img.w << "x" << img.h << " picture with " << img.count_non_black()
+       << " non-black pixels";
+}
+
+// ---------------------------------------------------------------- XServer
+
+XServer::XServer() {
+   int fds[2];
+   if (pipe(fds) != 0)
+      fail("pipe");
+   pid_ = fork();
+   if (pid_ < 0)
+      fail("fork");
+   if (pid_ == 0) {
+      close(fds[0]);
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset", (char *)nullptr);
+      _exit(127);
+   }
+   close(fds[1]);
+   std::string number;
+   pollfd p{fds[0], POLLIN, 0};
+   const auto end = Clock::now() + kDeadline;
+   while (Clock::now() < end && number.find('\n') == std::string::npos) {
+      if (poll(&p, 1, 100) > 0) {
+         char buf[32];
+         ssize_t n = read(fds[0], buf, sizeof buf);
+         if (n <= 0)
+            break;
+         number.append(buf, size_t(n));
+      }
+   }
+   close(fds[0]);
+   if (number.empty() || number.find('\n') == std::string::npos) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      fail("Xvfb did not start");
+   }
+   name_ = ":" + number.substr(0, number.find('\n'));
+   dpy_ = XOpenDisplay(name_.c_str());
+   if (!dpy_)
+      fail("cannot open " + name_);
+   int ev, err, major, minor;
+   if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor))
+      fail("no XTest");
+   // The library puts its own pointer at the window's centre when it sets the
+   // mode; the X pointer starts there too, so the two agree from the start.
+   warp(400, 300);
+}
+
+XServer::~XServer() {
+   if (dpy_)
+      XCloseDisplay(dpy_);
+   if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status;
+      if (!wait_for([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, Ms(5000))) {
+         kill(pid_, SIGKILL);
+         waitpid(pid_, &status, 0);
+      }
+   }
+}
+
+void XServer::warp(int x, int y) {
+   XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+   XSync(dpy_, False);
+}
+
+// -------------------------------------------------------------------- App
+
+App::App(XServer &x, const std::string &binary, const Options &opt) : x_(x) {
+   char tmpl[] = "/tmp/e2e-XXXXXX";
+   if (!mkdtemp(tmpl))
+      fail("mkdtemp");
+   dir_ = tmpl;
+   const std::string out = dir_ + "/output";
+   const std::string log = dir_ + "/xmessage.log";
+
+   pid_ = fork();
+   if (pid_ < 0)
+      fail("fork");
+   if (pid_ == 0) {
+      // Own process group, so everything the program starts (xmessage) is
+      // ended with it.
+      setpgid(0, 0);
+      int devnull = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(devnull, 0);
+      dup2(o, 1);
+      dup2(o, 2);
+      if (opt.no_display)
+         unsetenv("DISPLAY");
+      else
+         setenv("DISPLAY", x.display_name().c_str(), 1);
+      std::string path = std::string(E2E_STANDIN_DIR) + ":" + (getenv("PATH") ? getenv("PATH") : "");
+      setenv("PATH", path.c_str(), 1);
+      setenv("E2E_XMESSAGE_LOG", log.c_str(), 1);
+      setenv("LD_PRELOAD", E2E_INJECT_LIB, 1);
+      if (opt.fixed_time >= 0)
+         setenv("E2E_FIXED_TIME", std::to_string(opt.fixed_time).c_str(), 1);
+      if (!opt.fail_gfx_mode.empty())
+         setenv("E2E_FAIL_GFX_MODE", opt.fail_gfx_mode.c_str(), 1);
+      if (opt.fail_create_bitmap > 0)
+         setenv("E2E_FAIL_CREATE_BITMAP", std::to_string(opt.fail_create_bitmap).c_str(), 1);
+      std::vector<char *> argv;
+      argv.push_back(const_cast<char *>(binary.c_str()));
+      for (const std::string &a : opt.args)
+         argv.push_back(const_cast<char *>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+   }
+   setpgid(pid_, pid_);
+}
+
+App::~App() {
+   if (pid_ > 0) {
+      kill(-pid_, SIGKILL);
+      if (status_ < 0)
+         waitpid(pid_, nullptr, 0);
+   }
+   for (const char *f : {"/output", "/xmessage.log"})
+      unlink((dir_ + f).c_str());
+   rmdir(dir_.c_str());
+}
+
+bool App::running() {
+   if (status_ >= 0)
+      return false;
+   int status;
+   if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = decode_status(status);
+      return false;
+   }
+   return true;
+}
+
+int App::wait_exit(Ms deadline) {
+   if (!wait_for([&] { return !running(); }, deadline))
+      return -1;
+   return status_;
+}
+
+static Window find_window(Display *dpy) {
+   Window root_ret, parent, *children = nullptr;
+   unsigned int n = 0;
+   Window found = 0;
+   if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root_ret, &parent, &children, &n))
+      return 0;
+   for (unsigned int i = 0; i < n && !found; i++) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+          a.width == 800 && a.height == 600)
+         found = children[i];
+   }
+   if (children)
+      XFree(children);
+   return found;
+}
+
+bool App::window_mapped() const {
+   return find_window(x_.dpy()) != 0;
+}
+
+bool App::wait_window(Ms deadline) {
+   if (!wait_for([&] { return (win_ = find_window(x_.dpy())) != 0 || !running(); }, deadline))
+      return false;
+   if (!win_)
+      return false;
+   XSetInputFocus(x_.dpy(), win_, RevertToPointerRoot, CurrentTime);
+   XSync(x_.dpy(), False);
+   // For a short while after the mode is set the library follows relative
+   // pointer motion; absolute moves are followed exactly once it has settled.
+   std::this_thread::sleep_for(Ms(500));
+   return running();
+}
+
+void App::key_down(KeySym k) {
+   XTestFakeKeyEvent(x_.dpy(), XKeysymToKeycode(x_.dpy(), k), True, CurrentTime);
+   XSync(x_.dpy(), False);
+}
+
+void App::key_up(KeySym k) {
+   XTestFakeKeyEvent(x_.dpy(), XKeysymToKeycode(x_.dpy(), k), False, CurrentTime);
+   XSync(x_.dpy(), False);
+}
+
+void App::move(int x, int y) {
+   int ox = 0, oy = 0;
+   Window child;
+   XTranslateCoordinates(x_.dpy(), win_, DefaultRootWindow(x_.dpy()), 0, 0, &ox, &oy, &child);
+   x_.warp(ox + x, oy + y);
+}
+
+Image App::grab() const {
+   Image img;
+   XImage *xi = XGetImage(x_.dpy(), win_, 0, 0, 800, 600, AllPlanes, ZPixmap);
+   if (!xi)
+      fail("XGetImage");
+   img.w = 800;
+   img.h = 600;
+   img.px.resize(800 * 600);
+   for (int y = 0; y < 600; y++)
+      for (int x = 0; x < 800; x++) {
+         unsigned long p = xi->bits_per_pixel == 32
+                              ? reinterpret_cast<uint32_t *>(xi->data + y * xi->bytes_per_line)[x]
+                              : XGetPixel(xi, x, y);
+         img.px[size_t(y) * 800 + size_t(x)] = uint32_t(p & 0xFFFFFF);
+      }
+   XDestroyImage(xi);
+   return img;
+}
+
+uint32_t App::pixel(int x, int y) const {
+   XImage *xi = XGetImage(x_.dpy(), win_, x, y, 1, 1, AllPlanes, ZPixmap);
+   if (!xi)
+      fail("XGetImage");
+   uint32_t p = uint32_t(XGetPixel(xi, 0, 0) & 0xFFFFFF);
+   XDestroyImage(xi);
+   return p;
+}
+
+Image App::grab_stable(Ms quiet, Ms deadline) const {
+   Image last = grab();
+   auto since = Clock::now();
+   wait_for(
+      [&] {
+         Image now = grab();
+         if (now != last) {
+            last = std::move(now);
+            since = Clock::now();
+         }
+         return Clock::now() - since >= quiet;
+      },
+      deadline);
+   return last;
+}
+
+std::vector<std::string> App::messages() const {
+   // The stand-in writes each argument between ARG and END lines and closes a
+   // call with DONE; the text is the last argument of a call.
+   std::vector<std::string> out;
+   std::string current, last_arg;
+   bool in_arg = false;
+   for (const std::string &l : log_lines(dir_ + "/xmessage.log")) {
+      if (!in_arg && l == "ARG") {
+         in_arg = true;
+         current.clear();
+      } else if (in_arg && l == "END") {
+         in_arg = false;
+         current.pop_back(); // the newline that the stand-in adds after the text
+         last_arg = current;
+      } else if (in_arg) {
+         current += l + "\n";
+      } else if (l == "DONE") {
+         out.push_back(last_arg);
+      }
+   }
+   return out;
+}
+
+std::vector<std::string> App::window_states_at_message() const {
+   std::vector<std::string> out;
+   for (const std::string &l : log_lines(dir_ + "/xmessage.log")) {
+      if (l == "DONE")
+         break;
+      if (l.rfind("WINDOW ", 0) == 0)
+         out.push_back(l.substr(l.find(' ', 7) + 1));
+   }
+   return out;
+}
+
+std::string App::output() const {
+   return read_file(dir_ + "/output");
+}
+
+// ----------------------------------------------------------------- colours
+
+uint32_t palette_rgb(int idx) {
+   unit::start_headless();
+   const RGB &c = default_palette[idx];
+   return uint32_t(_rgb_scale_6[c.r]) << 16 | uint32_t(_rgb_scale_6[c.g]) << 8 |
+          uint32_t(_rgb_scale_6[c.b]);
+}
+
+uint32_t rgb565(int value) {
+   unit::start_headless();
+   return uint32_t(_rgb_scale_5[(value >> 11) & 31]) << 16 |
+          uint32_t(_rgb_scale_6[(value >> 5) & 63]) << 8 | uint32_t(_rgb_scale_5[value & 31]);
+}
+
+Image image_of(BITMAP *bmp) {
+   Image img;
+   img.w = bmp->w;
+   img.h = bmp->h;
+   img.px.resize(size_t(img.w) * size_t(img.h));
+   const int depth = bitmap_color_depth(bmp);
+   for (int y = 0; y < img.h; y++)
+      for (int x = 0; x < img.w; x++) {
+         int v = getpixel(bmp, x, y);
+         img.px[size_t(y) * size_t(img.w) + size_t(x)] = depth == 8 ? palette_rgb(v) : rgb565(v);
+      }
+   return img;
+}
+
+} // namespace e2e

@@ -1,0 +1,155 @@
+// End-to-end harness: runs a real program binary in a private Xvfb, sends it
+// real key and pointer events through XTest, reads its window's pixels back
+// and checks how it ends.
+//
+//   e2e::XServer x;                       // private Xvfb, pointer at (400, 300)
+//   e2e::Options o;  o.fixed_time = 1234; // srand(time(0)) gets seed 1234
+//   e2e::App app(x, DEMO_PROGRAM, o);
+//   ASSERT_TRUE(app.wait_window());
+//   app.key_down(XK_Return);  app.wait_until([&]{ ... }); app.key_up(XK_Return);
+//   app.key_down(XK_Escape);  EXPECT_EQ(app.wait_exit(), 0);
+//
+// Nothing waits on a bare sleep: every wait polls a condition until a deadline.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <allegro.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+constexpr Ms kDeadline{10000};
+
+// Polls pred every few milliseconds until it holds or the deadline passes.
+bool wait_for(const std::function<bool()> &pred, Ms deadline = kDeadline);
+
+// A picture read back from a window, pixels as 0xRRGGBB.
+struct Image {
+   int w = 0, h = 0;
+   std::vector<uint32_t> px;
+   uint32_t at(int x, int y) const {
+      return px[size_t(y) * size_t(w) + size_t(x)];
+   }
+   bool operator==(const Image &o) const {
+      return w == o.w && h == o.h && px == o.px;
+   }
+   bool operator!=(const Image &o) const {
+      return !(*this == o);
+   }
+   // Number of pixels that are not 0x000000.
+   size_t count_non_black() const;
+   // Writes the picture as a binary PPM (for looking at a failure).
+   bool save_ppm(const std::string &path) const;
+};
+
+// Short description for test failure messages.
+void PrintTo(const Image &img, std::ostream *os);
+
+// A private X server (Xvfb, 1024 x 768 x 24) on a free display number.
+class XServer {
+ public:
+   XServer();
+   ~XServer();
+   XServer(const XServer &) = delete;
+   XServer &operator=(const XServer &) = delete;
+
+   const std::string &display_name() const {
+      return name_;
+   }
+   Display *dpy() const {
+      return dpy_;
+   }
+   // Moves the X pointer to root coordinates (x, y) through XTest.
+   void warp(int x, int y);
+
+ private:
+   pid_t pid_ = -1;
+   std::string name_;
+   Display *dpy_ = nullptr;
+};
+
+struct Options {
+   std::vector<std::string> args;   // command-line arguments
+   long long fixed_time = -1;       // >= 0: time() returns this value
+   std::string fail_gfx_mode;       // non-empty: set_gfx_mode fails with this text
+   int fail_create_bitmap = 0;      // > 0: the program's n-th create_bitmap fails
+   bool no_display = false;         // start with DISPLAY unset
+};
+
+// The program under test, started on construction, killed on destruction if
+// it is still running.
+class App {
+ public:
+   App(XServer &x, const std::string &binary, const Options &opt = {});
+   ~App();
+   App(const App &) = delete;
+   App &operator=(const App &) = delete;
+
+   // Waits until the program's 800 x 600 window is mapped, gives it the input
+   // focus and lets the library's pointer handling settle.
+   bool wait_window(Ms deadline = kDeadline);
+   Window window() const {
+      return win_;
+   }
+
+   void key_down(KeySym k);
+   void key_up(KeySym k);
+   // Moves the pointer to window coordinates (x, y).
+   void move(int x, int y);
+
+   Image grab() const;
+   uint32_t pixel(int x, int y) const;
+   // Waits until the picture has stayed the same for `quiet` (the library
+   // takes a little while to pass a key release or a move on to the program),
+   // and returns it.
+   Image grab_stable(Ms quiet = Ms(300), Ms deadline = kDeadline) const;
+
+   // Waits for the program to end: its exit status, or -1 on timeout, or
+   // 128 + signal when it was killed by a signal.
+   int wait_exit(Ms deadline = kDeadline);
+   bool running();
+   pid_t pid() const {
+      return pid_;
+   }
+
+   // The texts the program passed to the message box, in order.
+   std::vector<std::string> messages() const;
+   // Map state of every top-level window when the first message was shown,
+   // e.g. "IsUnMapped" (empty when no message was shown).
+   std::vector<std::string> window_states_at_message() const;
+   // Everything the program printed on standard output and error.
+   std::string output() const;
+
+   // Whether an 800 x 600 top-level window is mapped right now.
+   bool window_mapped() const;
+
+ private:
+   XServer &x_;
+   pid_t pid_ = -1;
+   int status_ = -1;
+   Window win_ = 0;
+   std::string dir_;
+};
+
+// The picture that the X server shows for a memory bitmap of the library's
+// (8 bits with the default palette, or 16 bits 5-6-5 with red on top), as the
+// tests draw it for reference.
+Image image_of(BITMAP *bmp);
+
+// The RGB that the X server shows for entry idx of the library's default
+// palette (8-bit programs).
+uint32_t palette_rgb(int idx);
+// The RGB that the X server shows for a 16-bit 5-6-5 pixel value.
+uint32_t rgb565(int value);
+
+} // namespace e2e

@@ -362,6 +362,19 @@ std::vector<std::string> App::window_states_at_message() const {
    return out;
 }
 
+long App::rss_kb() const {
+   std::istringstream in(read_file("/proc/" + std::to_string(pid_) + "/status"));
+   std::string line;
+   while (std::getline(in, line))
+      if (line.rfind("VmRSS:", 0) == 0)
+         return std::strtol(line.c_str() + 6, nullptr, 10);
+   return -1;
+}
+
+bool App::group_alive() const {
+   return kill(-pid_, 0) == 0;
+}
+
 std::string App::output() const {
    return read_file(dir_ + "/output");
 }

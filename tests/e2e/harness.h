@@ -130,6 +130,12 @@ class App {
    // Everything the program printed on standard output and error.
    std::string output() const;
 
+   // Resident memory of the running program, in kB (-1 when unknown).
+   long rss_kb() const;
+   // Whether any process of the program's process group (the program or
+   // anything it started, such as xmessage) is still there.
+   bool group_alive() const;
+
    // Whether an 800 x 600 top-level window is mapped right now.
    bool window_mapped() const;
 

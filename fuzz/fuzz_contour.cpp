@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
          if (in.byte() < density)
             putpixel(bmp, x, y, 1 + in.byte() % 255);
    if (in.byte() & 1)
-      triangle(bmp, in.range(0, w - 1), in.range(0, h - 1), in.range(0, w - 1),
-               in.range(0, h - 1), in.range(0, w - 1), in.range(0, h - 1), 200);
+      triangle(bmp, in.range(0, w - 1), in.range(0, h - 1), in.range(0, w - 1), in.range(0, h - 1),
+               in.range(0, w - 1), in.range(0, h - 1), 200);
 
    std::vector<bool> shape(size_t(w * h));
    for (int y = 0; y < h; y++)

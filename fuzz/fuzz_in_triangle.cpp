@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
    int v[8];
    for (int i = 0; i < 8; i++)
       v[i] = in.range(0, i % 2 ? 599 : 799);
-   const int px = v[0], py = v[1], x1 = v[2], y1 = v[3], x2 = v[4], y2 = v[5], x3 = v[6],
-             y3 = v[7];
+   const int px = v[0], py = v[1], x1 = v[2], y1 = v[3], x2 = v[4], y2 = v[5], x3 = v[6], y3 = v[7];
    const int r = in_triangle(px, py, x1, y1, x2, y2, x3, y3);
    FUZZ_CHECK(r == 0 || r == 1);
    const int expected = left_or_on(px, py, x1, y1, x2, y2) && left_or_on(px, py, x2, y2, x3, y3) &&

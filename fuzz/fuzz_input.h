@@ -36,10 +36,10 @@ class FuzzInput {
 };
 
 // Aborts with a message, so the fuzzer records the input as a finding.
-#define FUZZ_CHECK(cond)                                                                        \
-   do {                                                                                         \
-      if (!(cond)) {                                                                            \
-         fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);              \
-         abort();                                                                               \
-      }                                                                                         \
+#define FUZZ_CHECK(cond)                                                                           \
+   do {                                                                                            \
+      if (!(cond)) {                                                                               \
+         fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                 \
+         abort();                                                                                  \
+      }                                                                                            \
    } while (0)

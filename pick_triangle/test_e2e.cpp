@@ -78,10 +78,20 @@ TEST(PickTriangle, StartupFailures) {
       e2e::Options opt;
       std::string text;
    } cases[] = {
-      {"mode refused", [] { e2e::Options o; o.fail_gfx_mode = "no mode"; return o; }(),
-       "Error : \ngfx_mode\n"},
-      {"page refused", [] { e2e::Options o; o.fail_create_bitmap = 1; return o; }(),
-       "Error : \ncreate_bitmap page\n"},
+       {"mode refused",
+        [] {
+           e2e::Options o;
+           o.fail_gfx_mode = "no mode";
+           return o;
+        }(),
+        "Error : \ngfx_mode\n"},
+       {"page refused",
+        [] {
+           e2e::Options o;
+           o.fail_create_bitmap = 1;
+           return o;
+        }(),
+        "Error : \ncreate_bitmap page\n"},
    };
    for (const Case &c : cases) {
       SCOPED_TRACE(c.label);
@@ -180,7 +190,8 @@ TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
    int cx = 0, cy = 0;
    for (int press = 0;; press++) {
       ASSERT_LT(press, 10);
-      ASSERT_TRUE(press_enter(app, gen, t)) << "the screen shows no triangle of the seeded sequence";
+      ASSERT_TRUE(press_enter(app, gen, t))
+          << "the screen shows no triangle of the seeded sequence";
       EXPECT_LE(t.x1, 399);
       EXPECT_GE(t.y1, 300);
       EXPECT_GE(t.x2, 400);

@@ -14,14 +14,14 @@ TEST(Gauche, SidesOfARightwardEdge) {
       const char *label;
       int px, py, expected;
    } cases[] = {
-      {"above the edge", 150, 50, 1},
-      {"below the edge", 150, 150, 0},
-      {"on the line beyond B", 300, 100, 1},
-      {"on the line before A", 0, 100, 1},
-      {"at A", 100, 100, 1},
-      {"at B", 200, 100, 1},
-      {"one row below the line", 150, 101, 0},
-      {"one row above the line", 150, 99, 1},
+       {"above the edge", 150, 50, 1},
+       {"below the edge", 150, 150, 0},
+       {"on the line beyond B", 300, 100, 1},
+       {"on the line before A", 0, 100, 1},
+       {"at A", 100, 100, 1},
+       {"at B", 200, 100, 1},
+       {"one row below the line", 150, 101, 0},
+       {"one row above the line", 150, 99, 1},
    };
    for (const Case &c : cases) {
       SCOPED_TRACE(c.label);
@@ -38,22 +38,24 @@ TEST(InTriangle, WorkedExamples) {
       const char *label;
       int px, py, expected;
    } cases[] = {
-      {"inside", 400, 300, 1},
-      {"outside", 100, 100, 0},
-      {"on edge 1-2", 400, 500, 1},
-      {"corner 1", 100, 500, 1},
-      {"corner 2", 700, 500, 1},
-      {"corner 3", 400, 100, 1},
-      {"on edge 3-1", 250, 300, 1},
-      {"one pixel left of edge 3-1", 249, 300, 0},
-      {"one pixel below edge 1-2", 400, 501, 0},
-      {"on edge 1-2 extended beyond corner 2", 800, 500, 0},
+       {"inside", 400, 300, 1},
+       {"outside", 100, 100, 0},
+       {"on edge 1-2", 400, 500, 1},
+       {"corner 1", 100, 500, 1},
+       {"corner 2", 700, 500, 1},
+       {"corner 3", 400, 100, 1},
+       {"on edge 3-1", 250, 300, 1},
+       {"one pixel left of edge 3-1", 249, 300, 0},
+       {"one pixel below edge 1-2", 400, 501, 0},
+       {"on edge 1-2 extended beyond corner 2", 800, 500, 0},
    };
    for (const Case &c : cases) {
       SCOPED_TRACE(c.label);
-      EXPECT_EQ(in_triangle(c.px, c.py, ccw.x1, ccw.y1, ccw.x2, ccw.y2, ccw.x3, ccw.y3), c.expected);
+      EXPECT_EQ(in_triangle(c.px, c.py, ccw.x1, ccw.y1, ccw.x2, ccw.y2, ccw.x3, ccw.y3),
+                c.expected);
       // The same triangle started from another corner gives the same answer.
-      EXPECT_EQ(in_triangle(c.px, c.py, ccw.x2, ccw.y2, ccw.x3, ccw.y3, ccw.x1, ccw.y1), c.expected);
+      EXPECT_EQ(in_triangle(c.px, c.py, ccw.x2, ccw.y2, ccw.x3, ccw.y3, ccw.x1, ccw.y1),
+                c.expected);
    }
 }
 
@@ -71,8 +73,8 @@ TEST(InTriangle, ClockwiseTrianglesNeverPass) {
       const char *label;
       Corners t;
    } cases[] = {
-      {"worked example reversed", {100, 500, 400, 100, 700, 500}},
-      {"generator's thin clockwise triangle", {0, 599, 400, 300, 799, 299}},
+       {"worked example reversed", {100, 500, 400, 100, 700, 500}},
+       {"generator's thin clockwise triangle", {0, 599, 400, 300, 799, 299}},
    };
    for (const Case &c : cases) {
       SCOPED_TRACE(c.label);
@@ -88,11 +90,9 @@ TEST(InTriangle, DegenerateTriangles) {
       const char *label;
       int px, py, expected;
    } on_line[] = {
-      {"between corners", 150, 450, 1},
-      {"beyond corner 1", 0, 600, 1},
-      {"beyond corner 2", 500, 100, 1},
-      {"just off the line", 150, 451, 0},
-      {"far off the line", 400, 400, 0},
+       {"between corners", 150, 450, 1},  {"beyond corner 1", 0, 600, 1},
+       {"beyond corner 2", 500, 100, 1},  {"just off the line", 150, 451, 0},
+       {"far off the line", 400, 400, 0},
    };
    for (const Case &c : on_line) {
       SCOPED_TRACE(c.label);

@@ -85,8 +85,7 @@ bool Image::save_ppm(const std::string &path) const {
 }
 
 void PrintTo(const Image &img, std::ostream *os) {
-   *os << img.w << "x" << img.h << " picture with " << img.count_non_black()
-       << " non-black pixels";
+   *os << img.w << "x" << img.h << " picture with " << img.count_non_black() << " non-black pixels";
 }
 
 // ---------------------------------------------------------------- XServer
@@ -105,8 +104,8 @@ XServer::XServer() {
       dup2(devnull, 1);
       dup2(devnull, 2);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset", (char *)nullptr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset", (char *)nullptr);
       _exit(127);
    }
    close(fds[1]);
@@ -184,7 +183,8 @@ App::App(XServer &x, const std::string &binary, const Options &opt) : x_(x) {
          unsetenv("DISPLAY");
       else
          setenv("DISPLAY", x.display_name().c_str(), 1);
-      std::string path = std::string(E2E_STANDIN_DIR) + ":" + (getenv("PATH") ? getenv("PATH") : "");
+      std::string path =
+          std::string(E2E_STANDIN_DIR) + ":" + (getenv("PATH") ? getenv("PATH") : "");
       setenv("PATH", path.c_str(), 1);
       setenv("E2E_XMESSAGE_LOG", log.c_str(), 1);
       setenv("LD_PRELOAD", E2E_INJECT_LIB, 1);
@@ -295,8 +295,8 @@ Image App::grab() const {
    for (int y = 0; y < 600; y++)
       for (int x = 0; x < 800; x++) {
          unsigned long p = xi->bits_per_pixel == 32
-                              ? reinterpret_cast<uint32_t *>(xi->data + y * xi->bytes_per_line)[x]
-                              : XGetPixel(xi, x, y);
+                               ? reinterpret_cast<uint32_t *>(xi->data + y * xi->bytes_per_line)[x]
+                               : XGetPixel(xi, x, y);
          img.px[size_t(y) * 800 + size_t(x)] = uint32_t(p & 0xFFFFFF);
       }
    XDestroyImage(xi);
@@ -316,15 +316,15 @@ Image App::grab_stable(Ms quiet, Ms deadline) const {
    Image last = grab();
    auto since = Clock::now();
    wait_for(
-      [&] {
-         Image now = grab();
-         if (now != last) {
-            last = std::move(now);
-            since = Clock::now();
-         }
-         return Clock::now() - since >= quiet;
-      },
-      deadline);
+       [&] {
+          Image now = grab();
+          if (now != last) {
+             last = std::move(now);
+             since = Clock::now();
+          }
+          return Clock::now() - since >= quiet;
+       },
+       deadline);
    return last;
 }
 
@@ -389,9 +389,15 @@ uint32_t palette_rgb(int idx) {
 }
 
 uint32_t rgb565(int value) {
-   unit::start_headless();
+   // Red and blue show as _rgb_scale_5 has them. Green does not follow
+   // _rgb_scale_6: the X driver converts the pixel's two bytes separately, so
+   // green is the sum of a part for its top three bits and one for its low
+   // three bits (values read back from a 16-bit window under Xvfb).
+   static const int green_hi[8] = {0, 32, 64, 97, 129, 162, 194, 226};
+   static const int green_lo[8] = {0, 4, 8, 12, 16, 20, 24, 29};
+   const int g = (value >> 5) & 63;
    return uint32_t(_rgb_scale_5[(value >> 11) & 31]) << 16 |
-          uint32_t(_rgb_scale_6[(value >> 5) & 63]) << 8 | uint32_t(_rgb_scale_5[value & 31]);
+          uint32_t(green_hi[g >> 3] + green_lo[g & 7]) << 8 | uint32_t(_rgb_scale_5[value & 31]);
 }
 
 Image image_of(BITMAP *bmp) {

@@ -79,11 +79,11 @@ class XServer {
 };
 
 struct Options {
-   std::vector<std::string> args;   // command-line arguments
-   long long fixed_time = -1;       // >= 0: time() returns this value
-   std::string fail_gfx_mode;       // non-empty: set_gfx_mode fails with this text
-   int fail_create_bitmap = 0;      // > 0: the program's n-th create_bitmap fails
-   bool no_display = false;         // start with DISPLAY unset
+   std::vector<std::string> args; // command-line arguments
+   long long fixed_time = -1;     // >= 0: time() returns this value
+   std::string fail_gfx_mode;     // non-empty: set_gfx_mode fails with this text
+   int fail_create_bitmap = 0;    // > 0: the program's n-th create_bitmap fails
+   bool no_display = false;       // start with DISPLAY unset
 };
 
 // The program under test, started on construction, killed on destruction if
@@ -155,7 +155,7 @@ Image image_of(BITMAP *bmp);
 // The RGB that the X server shows for entry idx of the library's default
 // palette (8-bit programs).
 uint32_t palette_rgb(int idx);
-// The RGB that the X server shows for a 16-bit 5-6-5 pixel value.
+// The RGB that the X server shows for a 16-bit 5-6-5 pixel value (red on top).
 uint32_t rgb565(int value);
 
 } // namespace e2e

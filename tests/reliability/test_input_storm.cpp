@@ -21,12 +21,9 @@ struct Storm {
 const std::vector<KeySym> kIgnored = {XK_a, XK_Tab, XK_Shift_L, XK_Up, XK_F3, XK_BackSpace};
 
 const Storm kStorms[] = {
-   {"pick_triangle", {XK_Return}},
-   {"overlap_box", {}},
-   {"pick_pixel", {XK_Return, XK_space}},
-   {"raster_shapes", {XK_F1, XK_F2, XK_Return}},
-   {"probe_shapes", {XK_F1, XK_F2}},
-   {"trace_outline", {XK_F1, XK_F2, XK_Return}},
+    {"pick_triangle", {XK_Return}},        {"overlap_box", {}},
+    {"pick_pixel", {XK_Return, XK_space}}, {"raster_shapes", {XK_F1, XK_F2, XK_Return}},
+    {"probe_shapes", {XK_F1, XK_F2}},      {"trace_outline", {XK_F1, XK_F2, XK_Return}},
 };
 
 // Seconds of storm per program: a few by default, longer when asked.
@@ -63,15 +60,18 @@ TEST_P(InputStorm, SurvivesAndEndsOnEscape) {
    auto coord = [&](int size) {
       // One move in five lands on an edge of the window.
       switch (rng() % 10) {
-      case 0: return 0;
-      case 1: return size - 1;
-      default: return int(rng() % unsigned(size));
+      case 0:
+         return 0;
+      case 1:
+         return size - 1;
+      default:
+         return int(rng() % unsigned(size));
       }
    };
 
    long events = 0;
    const auto end = e2e::Clock::now() + std::chrono::duration_cast<e2e::Clock::duration>(
-                                           std::chrono::duration<double>(storm_seconds()));
+                                            std::chrono::duration<double>(storm_seconds()));
    while (e2e::Clock::now() < end) {
       if (rng() % 5 < 3) {
          app.move(coord(800), coord(600));

@@ -18,25 +18,27 @@ struct Case {
 // The text the mode injector leaves in allegro_error; pick_pixel shows it as
 // it stands, so it carries format directives that must not be interpreted.
 const char *const kModeError = "no 800x600 mode: 100%s %d %n%%";
+// The message box ends a text that has no final newline with one.
+const char *const kModeErrorShown = "no 800x600 mode: 100%s %d %n%%\n";
 
 const Case kCases[] = {
-   {"pick_triangle", Fault::NoDisplay, "Error : \nallegro_init\n"},
-   {"pick_triangle", Fault::ModeRefused, "Error : \ngfx_mode\n"},
-   {"pick_triangle", Fault::FirstBitmapRefused, "Error : \ncreate_bitmap page\n"},
-   {"overlap_box", Fault::NoDisplay, "Error : \nallegro_init\n"},
-   {"overlap_box", Fault::ModeRefused, "Error : \ngfx_mode\n"},
-   {"overlap_box", Fault::FirstBitmapRefused, "Error : \ncreate_bitmap page\n"},
-   {"pick_pixel", Fault::NoDisplay, nullptr},
-   {"pick_pixel", Fault::ModeRefused, kModeError},
-   {"pick_pixel", Fault::FirstBitmapRefused, "create page"},
-   {"pick_pixel", Fault::SecondBitmapRefused, "create fond"},
-   {"raster_shapes", Fault::NoDisplay, "Error : \nallegro_init\n"},
-   {"raster_shapes", Fault::ModeRefused, "Error : \ngfx_mode\n"},
-   {"probe_shapes", Fault::NoDisplay, "Error : \nallegro_init\n"},
-   {"probe_shapes", Fault::ModeRefused, "Error : \ngfx_mode\n"},
-   {"probe_shapes", Fault::FirstBitmapRefused, "Error : \ncreate_bitmap page\n"},
-   {"trace_outline", Fault::NoDisplay, "Error : \nallegro_init\n"},
-   {"trace_outline", Fault::ModeRefused, "Error : \ngfx_mode\n"},
+    {"pick_triangle", Fault::NoDisplay, "Error : \nallegro_init\n"},
+    {"pick_triangle", Fault::ModeRefused, "Error : \ngfx_mode\n"},
+    {"pick_triangle", Fault::FirstBitmapRefused, "Error : \ncreate_bitmap page\n"},
+    {"overlap_box", Fault::NoDisplay, "Error : \nallegro_init\n"},
+    {"overlap_box", Fault::ModeRefused, "Error : \ngfx_mode\n"},
+    {"overlap_box", Fault::FirstBitmapRefused, "Error : \ncreate_bitmap page\n"},
+    {"pick_pixel", Fault::NoDisplay, "allegro_init"},
+    {"pick_pixel", Fault::ModeRefused, kModeErrorShown},
+    {"pick_pixel", Fault::FirstBitmapRefused, "create page\n"},
+    {"pick_pixel", Fault::SecondBitmapRefused, "create fond\n"},
+    {"raster_shapes", Fault::NoDisplay, "Error : \nallegro_init\n"},
+    {"raster_shapes", Fault::ModeRefused, "Error : \ngfx_mode\n"},
+    {"probe_shapes", Fault::NoDisplay, "Error : \nallegro_init\n"},
+    {"probe_shapes", Fault::ModeRefused, "Error : \ngfx_mode\n"},
+    {"probe_shapes", Fault::FirstBitmapRefused, "Error : \ncreate_bitmap page\n"},
+    {"trace_outline", Fault::NoDisplay, "Error : \nallegro_init\n"},
+    {"trace_outline", Fault::ModeRefused, "Error : \ngfx_mode\n"},
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -60,20 +62,25 @@ TEST_P(StartupFault, EndsWithItsTextAndStatusOne) {
    e2e::XServer x;
    e2e::Options o;
    switch (c.fault) {
-   case Fault::NoDisplay: o.no_display = true; break;
-   case Fault::ModeRefused: o.fail_gfx_mode = kModeError; break;
-   case Fault::FirstBitmapRefused: o.fail_create_bitmap = 1; break;
-   case Fault::SecondBitmapRefused: o.fail_create_bitmap = 2; break;
+   case Fault::NoDisplay:
+      o.no_display = true;
+      break;
+   case Fault::ModeRefused:
+      o.fail_gfx_mode = kModeError;
+      break;
+   case Fault::FirstBitmapRefused:
+      o.fail_create_bitmap = 1;
+      break;
+   case Fault::SecondBitmapRefused:
+      o.fail_create_bitmap = 2;
+      break;
    }
    e2e::App app(x, path, o);
    ASSERT_EQ(app.wait_exit(), 1) << app.output();
 
    if (c.fault == Fault::NoDisplay) {
       // Without a system driver the message goes to standard output.
-      if (c.text)
-         EXPECT_EQ(app.output(), c.text);
-      else
-         EXPECT_FALSE(app.output().empty());
+      EXPECT_EQ(app.output(), c.text);
       EXPECT_TRUE(app.messages().empty());
    } else {
       EXPECT_EQ(app.messages(), std::vector<std::string>{c.text});

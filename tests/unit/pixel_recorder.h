@@ -38,8 +38,8 @@ class PixelRecorder {
    const std::vector<PixelCall> &calls() const {
       return calls_;
    }
-   std::vector<Point> puts() const;   // positions of the putpixel calls
-   std::vector<Point> gets() const;   // positions of the getpixel calls
+   std::vector<Point> puts() const; // positions of the putpixel calls
+   std::vector<Point> gets() const; // positions of the getpixel calls
    std::vector<int> put_colors() const;
    size_t put_count() const;
    size_t get_count() const;

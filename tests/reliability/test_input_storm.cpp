@@ -97,7 +97,11 @@ TEST_P(InputStorm, SurvivesAndEndsOnEscape) {
    RecordProperty("rss_after_kb", int(rss_after));
    std::cout << s.program << ": " << events << " events in " << storm_seconds() << " s, RSS "
              << rss_before << " kB -> " << rss_after << " kB\n";
+#ifndef __SANITIZE_ADDRESS__
+   // (Under AddressSanitizer freed memory is held back in quarantine, so the
+   // figure says nothing about the program there.)
    EXPECT_LT(rss_after - rss_before, 1024);
+#endif
 
    app.key_down(XK_Escape);
    EXPECT_EQ(app.wait_exit(e2e::Ms(2000)), 0);

@@ -121,7 +121,8 @@ Image overlap_box(App &app) {
    return app.grab_stable();
 }
 
-// pick_pixel: the triangles of one Enter keystroke on the layer and the disc, green, over one.
+// pick_pixel: the triangles drawn while Enter was held briefly, and the disc,
+// green, over one of them.
 Image pick_pixel(App &app) {
    app.move(2, 2);
    press(app, XK_Return);
@@ -149,13 +150,22 @@ Image pick_pixel(App &app) {
 
 // raster_shapes: a few segments (F1), then a few circles (F2). The loop
 // draws one shape on every pass, so a key held until the picture changes
-// would pile up hundreds: short presses keep the picture readable.
+// would pile up hundreds: short presses keep the picture readable, and a
+// picture that still came out crowded is cleared (Enter) and made again.
 Image raster_shapes(App &app) {
-   for (int i = 0; i < 4; i++)
-      press_release(app, XK_F1);
-   for (int i = 0; i < 3; i++)
-      press_release(app, XK_F2);
-   return app.grab_stable();
+   Image picture;
+   for (int attempt = 0; attempt < 10; attempt++) {
+      require(hold(app, XK_Return, [&] { return app.grab().count_non_black() == 0; }),
+              "Enter does not clear the window");
+      for (int i = 0; i < 4; i++)
+         press_release(app, XK_F1);
+      for (int i = 0; i < 3; i++)
+         press_release(app, XK_F2);
+      picture = app.grab_stable();
+      if (picture.count_non_black() < 8000)
+         break;
+   }
+   return picture;
 }
 
 // probe_shapes: the labels of one captured circle (one F2 keystroke).

@@ -86,10 +86,13 @@ bool same_shape(const e2e::Image &picture, const Triangle &t, const PointerTrail
 
 constexpr long long kSeed = 1700000000;
 
-TEST(PickTriangle, EscapeAtStartEndsWithNothingDrawn) {
+TEST(PickTriangle, EscapeBeforeAnyEnterEndsWithNothingDrawn) {
+   // (The library sees only keys that go down while its window has the
+   // focus, so Escape cannot be held from before the start.)
    e2e::XServer x;
    e2e::App app(x, DEMO_PROGRAM);
    ASSERT_TRUE(app.wait_window());
+   EXPECT_EQ(PointerTrail().mask(app.grab()).count_non_black(), 0u);
    app.key_down(XK_Escape);
    EXPECT_EQ(app.wait_exit(), 0);
    app.key_up(XK_Escape);

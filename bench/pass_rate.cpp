@@ -8,7 +8,6 @@
 // Ends with status 1 when a program never reached its loop.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -23,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "harness.h"
 
 namespace {
 
@@ -60,48 +61,6 @@ void end(pid_t pid) {
    kill(pid, SIGKILL);
    waitpid(pid, nullptr, 0);
 }
-
-// A private X server, as the end-to-end tests use.
-class XServer {
- public:
-   XServer() {
-      int fds[2];
-      if (pipe(fds) != 0)
-         fail("pipe");
-      pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                    "-nolisten", "tcp", "-noreset"},
-                   {}, fds[1]);
-      close(fds[1]);
-      std::string number;
-      pollfd p{fds[0], POLLIN, 0};
-      const auto deadline = Clock::now() + kStartDeadline;
-      while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-         if (poll(&p, 1, 100) > 0) {
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0)
-               break;
-            number.append(buf, size_t(n));
-         }
-      }
-      close(fds[0]);
-      if (number.find('\n') == std::string::npos) {
-         end(pid_);
-         fail("Xvfb did not start");
-      }
-      name_ = ":" + number.substr(0, number.find('\n'));
-   }
-   ~XServer() {
-      end(pid_);
-   }
-   const std::string &name() const {
-      return name_;
-   }
-
- private:
-   pid_t pid_;
-   std::string name_;
-};
 
 // The shared counter the interposer adds to.
 class Counter {
@@ -147,10 +106,11 @@ struct Rate {
 
 // Starts the command, lets its loop warm up, counts its copies over the
 // window and ends it. Zero copies when it never reached its loop.
-Rate measure(const XServer &x, Counter &counter, const std::vector<std::string> &argv, Ms window) {
+Rate measure(const e2e::XServer &x, Counter &counter, const std::vector<std::string> &argv,
+             Ms window) {
    counter.reset();
    pid_t pid = spawn(argv,
-                     {"DISPLAY=" + x.name(), std::string("LD_PRELOAD=") + COUNT_BLIT_LIB,
+                     {"DISPLAY=" + x.display_name(), std::string("LD_PRELOAD=") + COUNT_BLIT_LIB,
                       "BENCH_BLIT_COUNTER=" + counter.path()},
                      -1);
    Rate r;
@@ -206,7 +166,7 @@ int main(int argc, char *argv[]) {
    };
 
    try {
-      XServer x;
+      e2e::XServer x;
       Counter counter;
       bool ok = true;
       std::vector<std::string> table;

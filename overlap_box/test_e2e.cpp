@@ -176,47 +176,4 @@ TEST_F(OverlapBox, OneAxisMovesRedraw) {
    escape();
 }
 
-TEST(OverlapBoxStartup, Failures) {
-   struct Case {
-      const char *label;
-      e2e::Options opt;
-      std::string text;
-   } cases[] = {
-       {"mode refused",
-        [] {
-           e2e::Options o;
-           o.fail_gfx_mode = "no mode";
-           return o;
-        }(),
-        "Error : \ngfx_mode\n"},
-       {"page refused",
-        [] {
-           e2e::Options o;
-           o.fail_create_bitmap = 1;
-           return o;
-        }(),
-        "Error : \ncreate_bitmap page\n"},
-   };
-   for (const Case &c : cases) {
-      SCOPED_TRACE(c.label);
-      e2e::XServer x;
-      e2e::App app(x, DEMO_PROGRAM, c.opt);
-      EXPECT_EQ(app.wait_exit(), 1);
-      ASSERT_EQ(app.messages(), std::vector<std::string>{c.text});
-      // Graphics mode was left before the message: no window is mapped.
-      const std::vector<std::string> states = app.window_states_at_message();
-      for (const std::string &state : states)
-         EXPECT_EQ(state, "IsUnMapped");
-   }
-}
-
-TEST(OverlapBoxStartup, NoDisplayReportsAllegroInit) {
-   e2e::XServer x;
-   e2e::Options o;
-   o.no_display = true;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   EXPECT_EQ(app.wait_exit(), 1);
-   EXPECT_EQ(app.output(), "Error : \nallegro_init\n");
-}
-
 } // namespace

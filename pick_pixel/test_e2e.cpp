@@ -303,43 +303,4 @@ TEST(PickPixel, DiscIsClippedAtTheWindowEdges) {
    quit(app);
 }
 
-TEST(PickPixel, StartupFailuresLeaveGraphicsModeAndEndWithStatusOne) {
-   // The library ends every message with a newline where it has none.
-   const struct {
-      const char *label;
-      std::string gfx_text;
-      int fail_bitmap;
-      std::string message;
-   } cases[] = {
-       {"mode refused, text with format directives", "no 800x600 mode: 100%s %d %n", 0,
-        "no 800x600 mode: 100%s %d %n\n"},
-       {"page refused", "", 1, "create page\n"},
-       {"fond refused", "", 2, "create fond\n"},
-   };
-   for (const auto &c : cases) {
-      SCOPED_TRACE(c.label);
-      e2e::XServer x;
-      e2e::Options o;
-      o.fail_gfx_mode = c.gfx_text;
-      o.fail_create_bitmap = c.fail_bitmap;
-      e2e::App app(x, DEMO_PROGRAM, o);
-      EXPECT_EQ(app.wait_exit(), 1);
-      EXPECT_EQ(app.messages(), std::vector<std::string>{c.message});
-      const std::vector<std::string> states = app.window_states_at_message();
-      EXPECT_FALSE(states.empty());
-      for (const std::string &state : states)
-         EXPECT_EQ(state, "IsUnMapped");
-   }
-}
-
-TEST(PickPixel, NoDisplayReportsAllegroInit) {
-   // Without a display the library leaves no text of its own.
-   e2e::XServer x;
-   e2e::Options o;
-   o.no_display = true;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   EXPECT_EQ(app.wait_exit(), 1);
-   EXPECT_EQ(app.output(), "allegro_init");
-}
-
 } // namespace

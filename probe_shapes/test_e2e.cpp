@@ -54,47 +54,6 @@ int press(e2e::App &app, KeySym k, Pictures &pics) {
    return 0;
 }
 
-TEST(ProbeShapes, StartupFailures) {
-   struct Case {
-      const char *label;
-      e2e::Options opt;
-      std::string text;
-   } cases[] = {
-       {"mode refused",
-        [] {
-           e2e::Options o;
-           o.fail_gfx_mode = "no mode";
-           return o;
-        }(),
-        "Error : \ngfx_mode\n"},
-       {"page refused",
-        [] {
-           e2e::Options o;
-           o.fail_create_bitmap = 1;
-           return o;
-        }(),
-        "Error : \ncreate_bitmap page\n"},
-   };
-   for (const Case &c : cases) {
-      SCOPED_TRACE(c.label);
-      e2e::XServer x;
-      e2e::App app(x, DEMO_PROGRAM, c.opt);
-      EXPECT_EQ(app.wait_exit(), 1);
-      ASSERT_EQ(app.messages(), std::vector<std::string>{c.text});
-      for (const std::string &state : app.window_states_at_message())
-         EXPECT_EQ(state, "IsUnMapped");
-   }
-}
-
-TEST(ProbeShapes, NoDisplayReportsAllegroInit) {
-   e2e::XServer x;
-   e2e::Options o;
-   o.no_display = true;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   EXPECT_EQ(app.wait_exit(), 1);
-   EXPECT_EQ(app.output(), "Error : \nallegro_init\n");
-}
-
 TEST(ProbeShapes, OtherKeysLeaveTheWindowBlackAndDrawNoRandomValues) {
    ASSERT_TRUE(unit::start_headless());
    e2e::XServer x;

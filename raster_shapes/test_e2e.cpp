@@ -233,27 +233,6 @@ TEST(RasterShapes, EscapeEndsWithStatusZero) {
    app->key_up(XK_Escape);
 }
 
-TEST(RasterShapes, ModeFailure) {
-   e2e::XServer x;
-   e2e::Options o;
-   o.fail_gfx_mode = "no mode";
-   e2e::App app(x, DEMO_PROGRAM, o);
-   EXPECT_EQ(app.wait_exit(), 1);
-   ASSERT_EQ(app.messages(), std::vector<std::string>{"Error : \ngfx_mode\n"});
-   // Graphics mode was left before the message: no window is mapped.
-   for (const std::string &state : app.window_states_at_message())
-      EXPECT_EQ(state, "IsUnMapped");
-}
-
-TEST(RasterShapes, NoDisplayReportsAllegroInit) {
-   e2e::XServer x;
-   e2e::Options o;
-   o.no_display = true;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   EXPECT_EQ(app.wait_exit(), 1);
-   EXPECT_EQ(app.output(), "Error : \nallegro_init\n");
-}
-
 // The program makes no bitmap of its own: a refused create_bitmap changes
 // nothing, and it draws straight onto the screen.
 TEST(RasterShapes, NoBackBuffer) {

@@ -184,40 +184,16 @@ TEST(TraceOutline, EscapeAtStartEndsWithStatusZero) {
    app.key_up(XK_Escape);
 }
 
-TEST(TraceOutline, StartupFailures) {
-   {
-      SCOPED_TRACE("mode refused");
-      e2e::XServer x;
-      e2e::Options o;
-      o.fail_gfx_mode = "no mode";
-      e2e::App app(x, DEMO_PROGRAM, o);
-      EXPECT_EQ(app.wait_exit(), 1);
-      ASSERT_EQ(app.messages(), std::vector<std::string>{"Error : \ngfx_mode\n"});
-      // Graphics mode was left before the message: no window is mapped.
-      for (const std::string &state : app.window_states_at_message())
-         EXPECT_EQ(state, "IsUnMapped");
-   }
-   {
-      SCOPED_TRACE("no display");
-      e2e::XServer x;
-      e2e::Options o;
-      o.no_display = true;
-      e2e::App app(x, DEMO_PROGRAM, o);
-      EXPECT_EQ(app.wait_exit(), 1);
-      EXPECT_EQ(app.output(), "Error : \nallegro_init\n");
-   }
-   {
-      // The program makes no bitmap of its own, so a refused one is no failure.
-      SCOPED_TRACE("bitmaps refused");
-      e2e::XServer x;
-      e2e::Options o;
-      o.fail_create_bitmap = 1;
-      e2e::App app(x, DEMO_PROGRAM, o);
-      ASSERT_TRUE(app.wait_window());
-      app.key_down(XK_Escape);
-      EXPECT_EQ(app.wait_exit(), 0);
-      EXPECT_TRUE(app.messages().empty());
-   }
+// The program makes no bitmap of its own, so a refused one is no failure.
+TEST(TraceOutline, NoBackBuffer) {
+   e2e::XServer x;
+   e2e::Options o;
+   o.fail_create_bitmap = 1;
+   e2e::App app(x, DEMO_PROGRAM, o);
+   ASSERT_TRUE(app.wait_window());
+   app.key_down(XK_Escape);
+   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_TRUE(app.messages().empty());
 }
 
 TEST(TraceOutline, F1DrawsTheSeededTriangleOnlyOnRelease) {

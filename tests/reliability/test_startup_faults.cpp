@@ -84,8 +84,11 @@ TEST_P(StartupFault, EndsWithItsTextAndStatusOne) {
       EXPECT_TRUE(app.messages().empty());
    } else {
       EXPECT_EQ(app.messages(), std::vector<std::string>{c.text});
-      // Graphics mode was left before the message was shown.
-      for (const std::string &state : app.window_states_at_message())
+      // Graphics mode was left before the message was shown: the library's
+      // window is there, but no longer mapped.
+      const std::vector<std::string> states = app.window_states_at_message();
+      EXPECT_FALSE(states.empty());
+      for (const std::string &state : states)
          EXPECT_EQ(state, "IsUnMapped");
    }
    // Nothing is left running: no stray xmessage, no window.

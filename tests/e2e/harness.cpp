@@ -262,7 +262,9 @@ bool App::wait_window(Ms deadline) {
    XSetInputFocus(x_.dpy(), win_, RevertToPointerRoot, CurrentTime);
    XSync(x_.dpy(), False);
    // For a short while after the mode is set the library follows relative
-   // pointer motion; absolute moves are followed exactly once it has settled.
+   // pointer motion and can miss key events; absolute moves and keys are
+   // followed exactly once it has settled. Nothing on screen shows when that
+   // is over, so this one wait goes by the clock (tests fail without it).
    std::this_thread::sleep_for(Ms(500));
    return running();
 }

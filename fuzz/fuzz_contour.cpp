@@ -7,34 +7,21 @@
 
 #include "allegro_env.h"
 #include "fuzz_input.h"
+#include "pixel_recorder.h"
 #include "trace_outline/outline.h"
 
-namespace {
-
-// Counts and records the walk's putpixel calls through a copy of the
-// bitmap's vtable, and stops the process when the walk outlives its bound.
-GFX_VTABLE *original;
-std::vector<std::pair<int, int>> painted;
-size_t bound;
-
-void counting_put(BITMAP *b, int x, int y, int color) {
-   painted.push_back({x, y});
-   FUZZ_CHECK(painted.size() <= bound);
-   original->putpixel(b, x, y, color);
+// The positions a walk paints, in order. The walk is stopped, and the input
+// recorded as a finding, when it outlives its bound.
+static std::vector<unit::Point> walk(BITMAP *bmp, int x, int y, int color, size_t bound) {
+   unit::PixelRecorder rec(bmp);
+   rec.limit(bound, 8 * bound + 8);
+   try {
+      contour(bmp, x, y, 4, color);
+   } catch (const unit::CallLimit &) {
+      FUZZ_CHECK(!"the walk did not end within its bound");
+   }
+   return rec.puts();
 }
-
-std::vector<std::pair<int, int>> walk(BITMAP *bmp, int x, int y, int color) {
-   GFX_VTABLE copy = *bmp->vtable;
-   original = bmp->vtable;
-   copy.putpixel = counting_put;
-   painted.clear();
-   bmp->vtable = &copy;
-   contour(bmp, x, y, 4, color);
-   bmp->vtable = original;
-   return painted;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
    unit::start_headless();
@@ -68,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
    // A walk never enters a position twice from the same neighbour, and it
    // stands only on the bitmap and the ring just outside it.
-   bound = 8 * size_t(w + 2) * size_t(h + 2);
-   const auto first = walk(bmp, x, y, 1 + in.byte() % 255);
+   const size_t bound = 8 * size_t(w + 2) * size_t(h + 2);
+   const auto first = walk(bmp, x, y, 1 + in.byte() % 255, bound);
    for (const auto &[px, py] : first) {
       FUZZ_CHECK(px >= -1 && px <= w && py >= -1 && py <= h);
       if (px >= 0 && px < w && py >= 0 && py < h)
@@ -78,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
    for (int yy = 0; yy < h; yy++)
       for (int xx = 0; xx < w; xx++)
          FUZZ_CHECK(shape[size_t(yy * w + xx)] == !endehors(bmp, xx, yy));
-   FUZZ_CHECK(walk(bmp, x, y, 1 + in.byte() % 255) == first);
+   FUZZ_CHECK(walk(bmp, x, y, 1 + in.byte() % 255, bound) == first);
    destroy_bitmap(bmp);
    return 0;
 }

@@ -221,41 +221,6 @@ TEST(Droite, OffTheBitmapOnlyTheInsidePixelsChange) {
    }
 }
 
-// Replaces a bitmap's putpixel by one that records the call, forwards it and
-// ends the drawing routine by throwing once `limit` calls are made, so the
-// first pixels of a walk of billions can be checked.
-class FirstCalls {
- public:
-   struct Enough {};
-   FirstCalls(BITMAP *bmp, size_t limit)
-       : bmp_(bmp), original_(bmp->vtable), copy_(*bmp->vtable), limit_(limit) {
-      copy_.putpixel = &FirstCalls::put;
-      current_ = this;
-      bmp->vtable = &copy_;
-   }
-   ~FirstCalls() {
-      bmp_->vtable = original_;
-      current_ = nullptr;
-   }
-   const Points &calls() const {
-      return calls_;
-   }
-
- private:
-   static void put(BITMAP *bmp, int x, int y, int color) {
-      current_->calls_.push_back({x, y});
-      current_->original_->putpixel(bmp, x, y, color);
-      if (current_->calls_.size() >= current_->limit_)
-         throw Enough{};
-   }
-   static inline FirstCalls *current_ = nullptr;
-   BITMAP *bmp_;
-   GFX_VTABLE *original_;
-   GFX_VTABLE copy_;
-   size_t limit_;
-   Points calls_;
-};
-
 // Segments whose differences or accumulator leave the 32-bit range: the
 // first pixels still follow the rule (a 32-bit walk goes wrong within the
 // first two steps of each), and the bitmap shows those of them inside it.
@@ -281,9 +246,11 @@ TEST(Droite, ExtremeEndpointsFollowTheSameRule) {
       unit::MemoryBitmap bmp(w, h);
       Points got;
       {
-         FirstCalls first(bmp, limit);
-         EXPECT_THROW(droite(bmp, c.x1, c.y1, c.x2, c.y2, kColour), FirstCalls::Enough);
-         got = first.calls();
+         // The walk runs for billions of pixels: stop it after the first ones.
+         unit::PixelRecorder rec(bmp);
+         rec.limit(limit);
+         EXPECT_THROW(droite(bmp, c.x1, c.y1, c.x2, c.y2, kColour), unit::CallLimit);
+         got = rec.puts();
       }
       const Points want = segment_rule(c.x1, c.y1, c.x2, c.y2, int64_t(limit));
       EXPECT_EQ(got, want);
@@ -470,9 +437,11 @@ TEST(Cercle, HugeRadiiFollowTheSameRule) {
       unit::MemoryBitmap bmp(50, 40);
       Points got;
       {
-         FirstCalls first(bmp, limit);
-         EXPECT_THROW(cercle(bmp, c.xc, c.yc, c.r, kColour), FirstCalls::Enough);
-         got = first.calls();
+         // The walk runs for billions of pixels: stop it after the first ones.
+         unit::PixelRecorder rec(bmp);
+         rec.limit(limit);
+         EXPECT_THROW(cercle(bmp, c.xc, c.yc, c.r, kColour), unit::CallLimit);
+         got = rec.puts();
       }
       Points want = circle_calls(c.xc, c.yc, walk_rule(c.r, int64_t(limit)));
       ASSERT_GE(want.size(), limit);

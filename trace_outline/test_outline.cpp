@@ -23,49 +23,6 @@ constexpr int kShape = 7;    // colour the test pictures are drawn in
 constexpr int kOutline = 40; // colour of the first walk
 constexpr int kAgain = 90;   // colour of the second walk
 
-// Thrown when a walk paints more often than its bound allows.
-struct WalkTooLong : std::runtime_error {
-   WalkTooLong() : std::runtime_error("walk did not end within its bound") {}
-};
-
-// Makes putpixel on one bitmap throw once it has been called more than
-// `limit` times, and getpixel more than eight times as often plus one sweep,
-// so a walk or a sweep that never ends fails the test instead of hanging it.
-// Chains over whatever vtable the bitmap has (the recorder's included).
-class StepLimit {
- public:
-   StepLimit(BITMAP *bmp, size_t limit)
-       : bmp_(bmp), limit_(limit), original_(bmp->vtable), copy_(*bmp->vtable) {
-      copy_.putpixel = &StepLimit::put;
-      copy_.getpixel = &StepLimit::get;
-      active_ = this;
-      bmp->vtable = &copy_;
-   }
-   ~StepLimit() {
-      bmp_->vtable = original_;
-      active_ = nullptr;
-   }
-   StepLimit(const StepLimit &) = delete;
-   StepLimit &operator=(const StepLimit &) = delete;
-
- private:
-   static void put(BITMAP *bmp, int x, int y, int color) {
-      if (++active_->count_ > active_->limit_)
-         throw WalkTooLong();
-      active_->original_->putpixel(bmp, x, y, color);
-   }
-   static int get(BITMAP *bmp, int x, int y) {
-      if (++active_->reads_ > 8 * active_->limit_ + 8)
-         throw WalkTooLong();
-      return active_->original_->getpixel(bmp, x, y);
-   }
-   static inline StepLimit *active_ = nullptr;
-   BITMAP *bmp_;
-   size_t limit_, count_ = 0, reads_ = 0;
-   GFX_VTABLE *original_;
-   GFX_VTABLE copy_;
-};
-
 // One walk as the program starts it: the row scan from x = 0 along the
 // middle row, then contour with direction 4. The scan's reads and the walk's
 // calls are recorded apart.
@@ -95,10 +52,9 @@ Walk trace(BITMAP *bmp, int couleur) {
    w.start = {x, y};
    w.scan_reads = rec.get_count();
    rec.clear();
-   {
-      StepLimit limit(bmp, step_bound(bmp));
-      contour(bmp, x, y, 4, couleur);
-   }
+   // A walk or a sweep that never ends throws instead of hanging the test.
+   rec.limit(step_bound(bmp), 8 * step_bound(bmp) + 8);
+   contour(bmp, x, y, 4, couleur);
    w.calls = rec.calls();
    w.path = rec.puts();
    w.tests = rec.gets();
@@ -586,7 +542,7 @@ TEST(Contour, RandomSmallPicturesEndWithinTheBoundAndKeepTheBackground) {
       Walk first;
       try {
          first = trace(bmp, couleur);
-      } catch (const WalkTooLong &) {
+      } catch (const unit::CallLimit &) {
          FAIL() << "walk did not end within " << step_bound(bmp) << " steps";
       }
       ASSERT_NO_FATAL_FAILURE(check_walk(bmp, first, before, couleur));
@@ -615,7 +571,7 @@ TEST(Contour, ProgramTrianglesEndWithinTheBoundAndKeepTheBackground) {
       Walk w;
       try {
          w = trace(bmp, couleur);
-      } catch (const WalkTooLong &) {
+      } catch (const unit::CallLimit &) {
          FAIL() << "walk did not end within " << step_bound(bmp) << " steps";
       }
       EXPECT_LT(w.start.x, 800);

@@ -39,12 +39,18 @@ PixelRecorder *PixelRecorder::find(BITMAP *bmp) {
 
 void PixelRecorder::record_put(BITMAP *bmp, int x, int y, int color) {
    PixelRecorder *r = find(bmp);
+   if (r->puts_ == r->max_puts_)
+      throw CallLimit();
+   r->puts_++;
    r->calls_.push_back({PixelCall::Put, x, y, color});
    r->original_->putpixel(bmp, x, y, color);
 }
 
 int PixelRecorder::record_get(BITMAP *bmp, int x, int y) {
    PixelRecorder *r = find(bmp);
+   if (r->gets_ == r->max_gets_)
+      throw CallLimit();
+   r->gets_++;
    int value = r->original_->getpixel(bmp, x, y);
    r->calls_.push_back({PixelCall::Get, x, y, value});
    return value;
@@ -75,14 +81,11 @@ std::vector<int> PixelRecorder::put_colors() const {
 }
 
 size_t PixelRecorder::put_count() const {
-   size_t n = 0;
-   for (const PixelCall &c : calls_)
-      n += c.kind == PixelCall::Put;
-   return n;
+   return puts_;
 }
 
 size_t PixelRecorder::get_count() const {
-   return calls_.size() - put_count();
+   return gets_;
 }
 
 } // namespace unit

@@ -6,7 +6,10 @@
 
 #include <allegro.h>
 
+#include <cstddef>
+#include <limits>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 namespace unit {
@@ -28,6 +31,11 @@ struct PixelCall {
    int color; // colour painted (Put) or value read (Get)
 };
 
+// Thrown by a recorded call past the limits set with PixelRecorder::limit.
+struct CallLimit : std::runtime_error {
+   CallLimit() : std::runtime_error("more pixel calls than the limit") {}
+};
+
 class PixelRecorder {
  public:
    explicit PixelRecorder(BITMAP *bmp);
@@ -45,6 +53,15 @@ class PixelRecorder {
    size_t get_count() const;
    void clear() {
       calls_.clear();
+      puts_ = gets_ = 0;
+   }
+   // From now on a putpixel call past the first `puts`, or a getpixel call
+   // past the first `gets` (counted since construction or clear()), is not
+   // made and throws CallLimit: a routine that would run away, or run for
+   // billions of pixels, is stopped and its first calls can be checked.
+   void limit(size_t puts, size_t gets = std::numeric_limits<size_t>::max()) {
+      max_puts_ = puts;
+      max_gets_ = gets;
    }
 
  private:
@@ -56,6 +73,9 @@ class PixelRecorder {
    GFX_VTABLE *original_;
    GFX_VTABLE copy_;
    std::vector<PixelCall> calls_;
+   size_t puts_ = 0, gets_ = 0;
+   size_t max_puts_ = std::numeric_limits<size_t>::max();
+   size_t max_gets_ = std::numeric_limits<size_t>::max();
 };
 
 } // namespace unit

@@ -66,9 +66,7 @@ class OverlapBox : public ::testing::Test {
       ASSERT_TRUE(app_->wait_window());
    }
    void escape() {
-      app_->key_down(XK_Escape);
-      EXPECT_EQ(app_->wait_exit(), 0);
-      app_->key_up(XK_Escape);
+      EXPECT_EQ(app_->quit(), 0);
    }
    e2e::XServer x_;
    std::unique_ptr<e2e::App> app_;

@@ -175,12 +175,6 @@ bool shows(e2e::App &app, const e2e::Image &want) {
    return e2e::wait_for([&] { return app.grab() == want; });
 }
 
-void quit(e2e::App &app) {
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
-   app.key_up(XK_Escape);
-}
-
 TEST(PickPixel, StartsBlackWithARedDiscAtTheCentre) {
    use_screen_layout();
    e2e::XServer x;
@@ -189,7 +183,7 @@ TEST(PickPixel, StartsBlackWithARedDiscAtTheCentre) {
    const e2e::Image shot = app.grab_stable();
    EXPECT_EQ(shot, black_with_red_disc(400, 300));
    EXPECT_EQ(shot.at(400, 300), 0xFF0000u);
-   quit(app);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(PickPixel, EnterAddsTheUnseededTrianglesAndTheDiscProbesTheLayer) {
@@ -242,7 +236,7 @@ TEST(PickPixel, EnterAddsTheUnseededTrianglesAndTheDiscProbesTheLayer) {
       app.move(px, py);
       EXPECT_TRUE(shows(app, black_with_red_disc(px, py)));
    }
-   quit(app);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(PickPixel, EnterAndSpaceTogetherKeepItBlackButUseUpTriangles) {
@@ -278,7 +272,7 @@ TEST(PickPixel, EnterAndSpaceTogetherKeepItBlackButUseUpTriangles) {
    ASSERT_TRUE(find_run(shot, 400, 300, seq, 2, 30000, run, layer))
        << "the window shows no run of the sequence after the wiped ones";
    EXPECT_GT(run.first, 1u);
-   quit(app);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(PickPixel, DiscIsClippedAtTheWindowEdges) {
@@ -300,7 +294,7 @@ TEST(PickPixel, DiscIsClippedAtTheWindowEdges) {
       EXPECT_TRUE(shows(app, want));
       EXPECT_LT(want.count_non_black(), black_with_red_disc(400, 300).count_non_black());
    }
-   quit(app);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 } // namespace

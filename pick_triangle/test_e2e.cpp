@@ -93,9 +93,7 @@ TEST(PickTriangle, EscapeBeforeAnyEnterEndsWithNothingDrawn) {
    e2e::App app(x, DEMO_PROGRAM);
    ASSERT_TRUE(app.wait_window());
    EXPECT_EQ(PointerTrail().mask(app.grab()).count_non_black(), 0u);
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
-   app.key_up(XK_Escape);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(PickTriangle, ArgumentsAndCloseRequestAreIgnored) {
@@ -122,8 +120,7 @@ TEST(PickTriangle, ArgumentsAndCloseRequestAreIgnored) {
    app.key_up(XK_Return);
    EXPECT_TRUE(app.running());
    EXPECT_TRUE(app.window_mapped());
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(PickTriangle, BlackUntilFirstEnterWhateverThePointerDoes) {
@@ -135,8 +132,7 @@ TEST(PickTriangle, BlackUntilFirstEnterWhateverThePointerDoes) {
       trail.move(app, px, py);
       EXPECT_EQ(trail.mask(app.grab()).count_non_black(), 0u) << px << "," << py;
    }
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 // Holds Enter until a new picture shows, releases it, and returns the
@@ -204,8 +200,7 @@ TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
    for (int i = 0; i < 5; i++)
       EXPECT_EQ(trail.mask(app.grab()), after);
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 } // namespace

@@ -72,8 +72,7 @@ TEST(ProbeShapes, OtherKeysLeaveTheWindowBlackAndDrawNoRandomValues) {
    // The first capture still comes first in the seeded sequence.
    Pictures pics{unsigned(kSeed)};
    EXPECT_GE(press(app, XK_F1, pics), 1) << "the screen shows no segment of the seeded sequence";
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(ProbeShapes, EachKeystrokeShowsTheSeededShapeAlone) {
@@ -91,8 +90,7 @@ TEST(ProbeShapes, EachKeystrokeShowsTheSeededShapeAlone) {
       ASSERT_GE(press(app, k, pics), 1) << "the screen shows no shape of the seeded sequence";
       EXPECT_GT(app.grab().count_non_black(), 0u);
    }
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -198,8 +196,7 @@ TEST(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
    EXPECT_GE(press(app, XK_F1, pics), 1) << "the screen shows no segment of the seeded sequence";
    EXPECT_TRUE(app.running());
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 } // namespace

@@ -133,12 +133,6 @@ std::unique_ptr<e2e::App> start(e2e::XServer &x) {
    return app;
 }
 
-void quit(e2e::App &app) {
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
-   app.key_up(XK_Escape);
-}
-
 // F1 or F2 held: one seeded shape per pass, nothing else, piled up in order.
 TEST(RasterShapes, HeldKeyDrawsTheSeededShapes) {
    struct Case {
@@ -161,7 +155,7 @@ TEST(RasterShapes, HeldKeyDrawsTheSeededShapes) {
       EXPECT_EQ(run.first, 1u);
       // Nothing more is drawn once the key is up.
       EXPECT_EQ(app->grab(), shot);
-      quit(*app);
+      EXPECT_EQ(app->quit(), 0);
    }
 }
 
@@ -181,7 +175,7 @@ TEST(RasterShapes, EnterClearsTheScreen) {
    Span after;
    ASSERT_TRUE(find_run(hold_until_change(*app, XK_F1, cleared), seq, after));
    EXPECT_EQ(after.first, before.last + 1);
-   quit(*app);
+   EXPECT_EQ(app->quit(), 0);
 }
 
 // Enter held with F1: every pass clears what it has just drawn, so at most
@@ -222,15 +216,13 @@ TEST(RasterShapes, EnterWithF1ErasesEachSegmentInItsPass) {
          within_one = glimpse.px[p] == 0 || (mine[p] && glimpse.px[p] == s.rgb);
    }
    EXPECT_TRUE(within_one) << "the screen showed more than one segment at a time";
-   quit(*app);
+   EXPECT_EQ(app->quit(), 0);
 }
 
 TEST(RasterShapes, EscapeEndsWithStatusZero) {
    e2e::XServer x;
    auto app = start(x);
-   app->key_down(XK_Escape);
-   EXPECT_EQ(app->wait_exit(), 0);
-   app->key_up(XK_Escape);
+   EXPECT_EQ(app->quit(), 0);
 }
 
 // The program makes no bitmap of its own: a refused create_bitmap changes
@@ -248,7 +240,7 @@ TEST(RasterShapes, NoBackBuffer) {
    ASSERT_TRUE(find_run(hold_until_change(app, XK_F2, app.grab()), seq, run));
    EXPECT_EQ(run.first, 1u);
    EXPECT_TRUE(app.messages().empty());
-   quit(app);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 } // namespace

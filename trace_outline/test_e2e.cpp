@@ -179,9 +179,7 @@ TEST(TraceOutline, EscapeAtStartEndsWithStatusZero) {
    e2e::App app(x, DEMO_PROGRAM);
    ASSERT_TRUE(app.wait_window());
    EXPECT_EQ(app.grab_stable(), blank());
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
-   app.key_up(XK_Escape);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 // The program makes no bitmap of its own, so a refused one is no failure.
@@ -191,8 +189,7 @@ TEST(TraceOutline, NoBackBuffer) {
    o.fail_create_bitmap = 1;
    e2e::App app(x, DEMO_PROGRAM, o);
    ASSERT_TRUE(app.wait_window());
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
    EXPECT_TRUE(app.messages().empty());
 }
 
@@ -222,8 +219,7 @@ TEST(TraceOutline, F1DrawsTheSeededTriangleOnlyOnRelease) {
    // The second triangle took its seven values: the next press draws the third.
    ASSERT_NO_FATAL_FAILURE(press_f1_expect(app, picture_of({t2})));
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(TraceOutline, TenPressesDrawTenTriangles) {
@@ -238,8 +234,7 @@ TEST(TraceOutline, TenPressesDrawTenTriangles) {
       drawn.push_back(triangle_at(r, size_t(press) * 7));
       ASSERT_NO_FATAL_FAILURE(press_f1_expect(app, picture_of(drawn)));
    }
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(TraceOutline, F2RepaintsTheFirstOutlineOnTheMiddleRow) {
@@ -291,8 +286,7 @@ TEST(TraceOutline, F2RepaintsTheFirstOutlineOnTheMiddleRow) {
    ASSERT_GE(n, 22) << "the new triangle is not one of the seeded sequence after the F2 passes";
    EXPECT_EQ(e2e::palette_rgb(outline_color(r.at(size_t(n) - 1))), last);
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 // A seed whose first triangle covers (0, 300), found by trying seeds in turn.
@@ -334,8 +328,7 @@ TEST(TraceOutline, F2OnAShapeAtTheLeftEdgeRecoloursOnlyTheStart) {
    app.key_up(XK_F2);
    EXPECT_TRUE(outline_repainted(app.grab_stable(), base, outline, true));
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 TEST(TraceOutline, F2OnABlankScreenChangesNothing) {
@@ -368,8 +361,7 @@ TEST(TraceOutline, F2OnABlankScreenChangesNothing) {
    app.key_up(XK_F2);
    EXPECT_EQ(app.grab_stable(), blank());
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(), 0);
+   EXPECT_EQ(app.quit(), 0);
 }
 
 } // namespace

@@ -54,6 +54,19 @@ int decode_status(int status) {
 
 } // namespace
 
+std::string program_path(const std::string &table, const std::string &name) {
+   const std::string key = name + "=";
+   for (size_t at = 0; at < table.size();) {
+      size_t end = table.find('|', at);
+      if (end == std::string::npos)
+         end = table.size();
+      if (table.compare(at, key.size(), key) == 0)
+         return table.substr(at + key.size(), end - at - key.size());
+      at = end + 1;
+   }
+   return "";
+}
+
 bool wait_for(const std::function<bool()> &pred, Ms deadline) {
    const auto end = Clock::now() + deadline;
    for (;;) {
@@ -231,6 +244,13 @@ int App::wait_exit(Ms deadline) {
    if (!wait_for([&] { return !running(); }, deadline))
       return -1;
    return status_;
+}
+
+int App::quit(Ms deadline) {
+   key_down(XK_Escape);
+   const int status = wait_exit(deadline);
+   key_up(XK_Escape);
+   return status;
 }
 
 static Window find_window(Display *dpy) {

@@ -7,7 +7,7 @@
 //   e2e::App app(x, DEMO_PROGRAM, o);
 //   ASSERT_TRUE(app.wait_window());
 //   app.key_down(XK_Return);  app.wait_until([&]{ ... }); app.key_up(XK_Return);
-//   app.key_down(XK_Escape);  EXPECT_EQ(app.wait_exit(), 0);
+//   EXPECT_EQ(app.quit(), 0);             // Escape held until it ends
 //
 // Nothing waits on a bare sleep: every wait polls a condition until a deadline.
 #pragma once
@@ -29,6 +29,10 @@ namespace e2e {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 constexpr Ms kDeadline{10000};
+
+// The path of program `name` in a table "name=path|name=path|..." (as
+// demo_use_built_programs gives it), or "" when it is not built.
+std::string program_path(const std::string &table, const std::string &name);
 
 // Polls pred every few milliseconds until it holds or the deadline passes.
 bool wait_for(const std::function<bool()> &pred, Ms deadline = kDeadline);
@@ -114,6 +118,9 @@ class App {
    // and returns it.
    Image grab_stable(Ms quiet = Ms(300), Ms deadline = kDeadline) const;
 
+   // Holds Escape until the program ends, then lets it go: its exit status as
+   // wait_exit gives it.
+   int quit(Ms deadline = kDeadline);
    // Waits for the program to end: its exit status, or -1 on timeout, or
    // 128 + signal when it was killed by a signal.
    int wait_exit(Ms deadline = kDeadline);

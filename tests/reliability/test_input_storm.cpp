@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "harness.h"
-#include "programs.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ class InputStorm : public testing::TestWithParam<Storm> {};
 
 TEST_P(InputStorm, SurvivesAndEndsOnEscape) {
    const Storm &s = GetParam();
-   const std::string path = reliability::path_of(s.program);
+   const std::string path = e2e::program_path(DEMO_BUILT_PROGRAMS, s.program);
    if (path.empty())
       GTEST_SKIP() << s.program << " is not built";
 
@@ -103,9 +102,7 @@ TEST_P(InputStorm, SurvivesAndEndsOnEscape) {
    EXPECT_LT(rss_after - rss_before, 1024);
 #endif
 
-   app.key_down(XK_Escape);
-   EXPECT_EQ(app.wait_exit(e2e::Ms(2000)), 0);
-   app.key_up(XK_Escape);
+   EXPECT_EQ(app.quit(e2e::Ms(2000)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, InputStorm, testing::ValuesIn(kStorms), name_of);

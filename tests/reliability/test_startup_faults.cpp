@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "programs.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ class StartupFault : public testing::TestWithParam<Case> {};
 
 TEST_P(StartupFault, EndsWithItsTextAndStatusOne) {
    const Case &c = GetParam();
-   const std::string path = reliability::path_of(c.program);
+   const std::string path = e2e::program_path(DEMO_BUILT_PROGRAMS, c.program);
    if (path.empty())
       GTEST_SKIP() << c.program << " is not built";
 

@@ -193,32 +193,30 @@ Image trace_outline(App &app) {
 
 struct Program {
    const char *name;
-   const char *path;
+   std::string path;
    long long clock; // what time() returns: the seed of srand(time(NULL))
    Image (*script)(App &);
 };
 
+// Every program that is built, with its clock and script.
 const std::vector<Program> &programs() {
-   static const std::vector<Program> all = {
-#ifdef PATH_PICK_TRIANGLE
-       {"pick_triangle", PATH_PICK_TRIANGLE, kClock, pick_triangle},
-#endif
-#ifdef PATH_OVERLAP_BOX
-       {"overlap_box", PATH_OVERLAP_BOX, kClock, overlap_box},
-#endif
-#ifdef PATH_PICK_PIXEL
-       {"pick_pixel", PATH_PICK_PIXEL, kClock, pick_pixel},
-#endif
-#ifdef PATH_RASTER_SHAPES
-       {"raster_shapes", PATH_RASTER_SHAPES, kClock, raster_shapes},
-#endif
-#ifdef PATH_PROBE_SHAPES
-       {"probe_shapes", PATH_PROBE_SHAPES, kClock + 2, probe_shapes},
-#endif
-#ifdef PATH_TRACE_OUTLINE
-       {"trace_outline", PATH_TRACE_OUTLINE, kClock, trace_outline},
-#endif
-   };
+   static const std::vector<Program> all = [] {
+      const Program every[] = {
+          {"pick_triangle", "", kClock, pick_triangle},
+          {"overlap_box", "", kClock, overlap_box},
+          {"pick_pixel", "", kClock, pick_pixel},
+          {"raster_shapes", "", kClock, raster_shapes},
+          {"probe_shapes", "", kClock + 2, probe_shapes},
+          {"trace_outline", "", kClock, trace_outline},
+      };
+      std::vector<Program> built;
+      for (Program p : every) {
+         p.path = e2e::program_path(DEMO_BUILT_PROGRAMS, p.name);
+         if (!p.path.empty())
+            built.push_back(p);
+      }
+      return built;
+   }();
    return all;
 }
 
@@ -230,9 +228,7 @@ void shoot(const Program &p, const std::string &outdir) {
    App app(x, p.path, opt);
    require(app.wait_window(), "no window");
    const Image picture = p.script(app);
-   app.key_down(XK_Escape);
-   require(app.wait_exit() == 0, "Escape does not end it with status 0");
-   app.key_up(XK_Escape);
+   require(app.quit() == 0, "Escape does not end it with status 0");
    const std::string file = outdir + "/" + p.name + ".png";
    require(shots::write_png(file, picture), "cannot write " + file);
    std::printf("%s\n", file.c_str());

@@ -5,19 +5,21 @@
 # benchmark binary (e.g. --benchmark_filter=contour).
 set -e
 cd "$(dirname "$0")/.."
-tools/deps.sh g++ make cmake pkg-config liballegro4-dev libbenchmark-dev xvfb
-cmake -S bench -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+tools/deps.sh g++ make cmake pkg-config liballegro4-dev libbenchmark-dev \
+   xvfb libx11-dev libxtst-dev
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DDEMOS_BUILD_TESTS=OFF \
+   -DDEMOS_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench -j"$(nproc)"
 out=build/bench/results
 mkdir -p "$out"
 
 echo "== kernels"
-build/bench/bench_kernels --benchmark_min_time=0.1 --benchmark_repetitions=15 \
+build/bench/bench/bench_kernels --benchmark_min_time=0.1 --benchmark_repetitions=15 \
    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
    --benchmark_color=false "$@" | tee "$out/kernels.txt"
 
 echo "== pass rate"
-build/bench/bench_pass_rate --rounds=4 --window-ms=1000 | tee "$out/pass_rate.txt"
+build/bench/bench/bench_pass_rate --rounds=4 --window-ms=1000 | tee "$out/pass_rate.txt"
 
 echo
 echo "== summary ($(nproc) cores)"

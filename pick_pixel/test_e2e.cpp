@@ -163,10 +163,7 @@ bool find_run(const e2e::Image &shot, int px, int py, const Sequence &seq, size_
 // Holds the key until the picture changes, releases it and returns the
 // settled picture.
 bool hold_until_change(e2e::App &app, KeySym key, e2e::Image &after) {
-   const e2e::Image before = app.grab();
-   app.key_down(key);
-   const bool changed = e2e::wait_for([&] { return app.grab() != before; });
-   app.key_up(key);
+   const bool changed = app.hold_until_change(key);
    after = app.grab_stable();
    return changed;
 }

@@ -57,7 +57,7 @@ struct PointerTrail {
 
    void move(e2e::App &app, int x, int y) {
       at.push_back({x, y});
-      app.move(x, y);
+      EXPECT_TRUE(app.move(x, y)) << "the library never saw the pointer at " << x << "," << y;
    }
    e2e::Image mask(e2e::Image img) const {
       for (auto [px, py] : at)
@@ -139,10 +139,7 @@ TEST(PickTriangle, BlackUntilFirstEnterWhateverThePointerDoes) {
 // triangle of the seeded sequence that the screen then shows.
 bool press_enter(e2e::App &app, Generator &gen, Triangle &t, const PointerTrail &trail) {
    const e2e::Image before = trail.mask(app.grab());
-   app.key_down(XK_Return);
-   bool changed = e2e::wait_for([&] { return trail.mask(app.grab()) != before; });
-   app.key_up(XK_Return);
-   if (!changed)
+   if (!app.hold_until(XK_Return, [&] { return trail.mask(app.grab()) != before; }))
       return false;
    const e2e::Image shot = trail.mask(app.grab_stable());
    for (int n = 1; n <= 20000; n++) {

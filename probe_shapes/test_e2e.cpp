@@ -1,15 +1,10 @@
 // probe_shapes end to end: the real program in Xvfb.
-#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/ptrace.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,11 +36,7 @@ class Pictures {
 // (1, or a few more when the key stayed down long enough to repeat); 0 when
 // it matches none.
 int press(e2e::App &app, KeySym k, Pictures &pics) {
-   const e2e::Image before = app.grab();
-   app.key_down(k);
-   bool changed = e2e::wait_for([&] { return app.grab() != before; });
-   app.key_up(k);
-   if (!changed)
+   if (!app.hold_until_change(k))
       return 0;
    const e2e::Image shot = app.grab_stable();
    for (int n = 1; n <= 50; n++)
@@ -94,77 +85,17 @@ TEST(ProbeShapes, EachKeystrokeShowsTheSeededShapeAlone) {
 }
 
 // ---------------------------------------------------------------------------
+// The program's key state for one key, read from the running program.
+int key_state(const e2e::App &app, int scancode) {
+   char c = 0;
+   return app.read_variable("key", &c, 1, size_t(scancode)) ? c : -1;
+}
+
 // An Escape keystroke in the keyboard buffer. While Escape is down the loop
 // sees it in `key` within microseconds and ends, so to get the keystroke into
 // the buffer without ending the program, the program's main thread is held
 // still (ptrace stops that one thread only) while the library's input thread
 // takes the press and the release.
-
-std::string read_file(const std::string &path) {
-   std::ifstream in(path, std::ios::binary);
-   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// st_value of a defined dynamic symbol of an ELF file, 0 when it has none.
-uint64_t dynamic_symbol(const std::string &file, const char *name, bool &pie) {
-   const std::string data = read_file(file);
-   if (data.size() < sizeof(Elf64_Ehdr))
-      return 0;
-   const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(data.data());
-   pie = eh->e_type == ET_DYN;
-   const auto *sh = reinterpret_cast<const Elf64_Shdr *>(data.data() + eh->e_shoff);
-   for (int i = 0; i < eh->e_shnum; i++) {
-      if (sh[i].sh_type != SHT_DYNSYM)
-         continue;
-      const char *strings = data.data() + sh[sh[i].sh_link].sh_offset;
-      const auto *sym = reinterpret_cast<const Elf64_Sym *>(data.data() + sh[i].sh_offset);
-      for (size_t j = 0; j < sh[i].sh_size / sizeof(Elf64_Sym); j++)
-         if (sym[j].st_shndx != SHN_UNDEF && std::string(strings + sym[j].st_name) == name)
-            return sym[j].st_value;
-   }
-   return 0;
-}
-
-// Address of the live `key` array in the program: the executable's own copy
-// when it has one (the library then uses that copy too), else the library's.
-uintptr_t key_array_address(pid_t pid) {
-   std::istringstream maps(read_file("/proc/" + std::to_string(pid) + "/maps"));
-   std::string line;
-   std::vector<std::pair<uintptr_t, std::string>> bases; // start of each file's offset-0 mapping
-   while (std::getline(maps, line)) {
-      std::istringstream f(line);
-      std::string range, perms, offset, dev, inode, path;
-      f >> range >> perms >> offset >> dev >> inode >> path;
-      if (path.empty() || std::stoull(offset, nullptr, 16) != 0)
-         continue;
-      bases.push_back({uintptr_t(std::stoull(range, nullptr, 16)), path});
-   }
-   char exe[4096] = {};
-   if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof(exe) - 1) < 0)
-      return 0;
-   std::vector<std::pair<uintptr_t, std::string>> order;
-   for (const auto &b : bases)
-      if (b.second == exe)
-         order.push_back(b);
-   for (const auto &b : bases)
-      if (b.second.find("liballeg") != std::string::npos)
-         order.push_back(b);
-   for (const auto &b : order) {
-      bool pie = false;
-      uint64_t v = dynamic_symbol(b.second, "key", pie);
-      if (v)
-         return uintptr_t(v) + (pie ? b.first : 0);
-   }
-   return 0;
-}
-
-int key_state(pid_t pid, uintptr_t key_array, int scancode) {
-   char c = 0;
-   iovec local{&c, 1}, remote{reinterpret_cast<void *>(key_array + uintptr_t(scancode)), 1};
-   if (process_vm_readv(pid, &local, 1, &remote, 1, 0) != 1)
-      return -1;
-   return c;
-}
 
 TEST(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
    ASSERT_TRUE(unit::start_headless());
@@ -174,8 +105,7 @@ TEST(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
    e2e::App app(x, DEMO_PROGRAM, o);
    ASSERT_TRUE(app.wait_window());
    const pid_t pid = app.pid();
-   const uintptr_t keys = key_array_address(pid);
-   ASSERT_NE(keys, 0u);
+   ASSERT_NE(key_state(app, KEY_ESC), -1);
 
    ASSERT_EQ(ptrace(PTRACE_SEIZE, pid, nullptr, nullptr), 0);
    ASSERT_EQ(ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr), 0);
@@ -183,9 +113,9 @@ TEST(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
    ASSERT_EQ(waitpid(pid, &status, __WALL), pid);
    ASSERT_TRUE(WIFSTOPPED(status));
    app.key_down(XK_Escape);
-   const bool pressed = e2e::wait_for([&] { return key_state(pid, keys, KEY_ESC) != 0; });
+   const bool pressed = e2e::wait_for([&] { return key_state(app, KEY_ESC) != 0; });
    app.key_up(XK_Escape);
-   const bool released = e2e::wait_for([&] { return key_state(pid, keys, KEY_ESC) == 0; });
+   const bool released = e2e::wait_for([&] { return key_state(app, KEY_ESC) == 0; });
    ASSERT_EQ(ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
    ASSERT_TRUE(pressed);
    ASSERT_TRUE(released);

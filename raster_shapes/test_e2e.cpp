@@ -118,9 +118,7 @@ bool find_run(const e2e::Image &shot, Sequence &seq, Span &run, size_t max_last 
 // Holds a key until the picture changes from `before`, then releases it and
 // returns the picture once it has settled.
 e2e::Image hold_until_change(e2e::App &app, KeySym k, const e2e::Image &before) {
-   app.key_down(k);
-   EXPECT_TRUE(e2e::wait_for([&] { return app.grab() != before; }));
-   app.key_up(k);
+   EXPECT_TRUE(app.hold_until(k, [&] { return app.grab() != before; }));
    return app.grab_stable();
 }
 

@@ -3,9 +3,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <allegro.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,11 +283,24 @@ bool App::wait_window(Ms deadline) {
       return false;
    XSetInputFocus(x_.dpy(), win_, RevertToPointerRoot, CurrentTime);
    XSync(x_.dpy(), False);
-   // For a short while after the mode is set the library follows relative
-   // pointer motion and can miss key events; absolute moves and keys are
-   // followed exactly once it has settled. Nothing on screen shows when that
-   // is over, so this one wait goes by the clock (tests fail without it).
-   std::this_thread::sleep_for(Ms(500));
+   // For a moment after its window maps the library can lose input. Wait
+   // until it follows a key (Shift, which no program reads), reading its key
+   // state; move() sees to the pointer.
+   const auto shift = [&] {
+      char c = 0;
+      return read_variable("key", &c, 1, KEY_LSHIFT) ? int(c) : -1;
+   };
+   const auto end = Clock::now() + deadline;
+   bool keys = false;
+   while (!keys && Clock::now() < end && running()) {
+      key_down(XK_Shift_L);
+      keys = wait_for([&] { return shift() != 0; }, Ms(200));
+      key_up(XK_Shift_L);
+   }
+   if (!keys || !wait_for([&] { return shift() == 0; }))
+      return false;
+   // Then until its first picture has reached the window.
+   grab_stable();
    return running();
 }
 
@@ -299,11 +314,111 @@ void App::key_up(KeySym k) {
    XSync(x_.dpy(), False);
 }
 
-void App::move(int x, int y) {
+bool App::hold_until(KeySym k, const std::function<bool()> &done, Ms deadline) {
+   key_down(k);
+   const bool ok = wait_for(done, deadline);
+   key_up(k);
+   return ok;
+}
+
+bool App::hold_until_change(KeySym k, Ms deadline) {
+   const Image before = grab();
+   return hold_until(
+       k, [&] { return grab() != before; }, deadline);
+}
+
+void App::warp(int x, int y) {
    int ox = 0, oy = 0;
    Window child;
    XTranslateCoordinates(x_.dpy(), win_, DefaultRootWindow(x_.dpy()), 0, 0, &ox, &oy, &child);
    x_.warp(ox + x, oy + y);
+}
+
+bool App::move(int x, int y, bool wait) {
+   warp(x, y);
+   if (!wait)
+      return true;
+   const auto there = [&] {
+      int mx = -1, my = -1;
+      return read_variable("mouse_x", &mx, sizeof mx) && read_variable("mouse_y", &my, sizeof my) &&
+             mx == x && my == y;
+   };
+   const auto end = Clock::now() + kDeadline;
+   while (!wait_for(there, Ms(200))) {
+      if (Clock::now() >= end || !running())
+         return false;
+      // The library lost the move (it can, just after its window maps):
+      // send it again, as a fresh motion.
+      warp(x > 0 ? x - 1 : x + 1, y);
+      warp(x, y);
+   }
+   return true;
+}
+
+namespace {
+
+// st_value of a defined dynamic symbol of an ELF file, 0 when it has none.
+uint64_t dynamic_symbol(const std::string &file, const char *name, bool &pie) {
+   const std::string data = read_file(file);
+   if (data.size() < sizeof(Elf64_Ehdr))
+      return 0;
+   const auto *eh = reinterpret_cast<const Elf64_Ehdr *>(data.data());
+   pie = eh->e_type == ET_DYN;
+   const auto *sh = reinterpret_cast<const Elf64_Shdr *>(data.data() + eh->e_shoff);
+   for (int i = 0; i < eh->e_shnum; i++) {
+      if (sh[i].sh_type != SHT_DYNSYM)
+         continue;
+      const char *strings = data.data() + sh[sh[i].sh_link].sh_offset;
+      const auto *sym = reinterpret_cast<const Elf64_Sym *>(data.data() + sh[i].sh_offset);
+      for (size_t j = 0; j < sh[i].sh_size / sizeof(Elf64_Sym); j++)
+         if (sym[j].st_shndx != SHN_UNDEF && std::string(strings + sym[j].st_name) == name)
+            return sym[j].st_value;
+   }
+   return 0;
+}
+
+// Address of a variable in a running process: the executable's own copy when
+// it has one (the library then uses that copy too), else the library's.
+uintptr_t variable_address(pid_t pid, const char *symbol) {
+   std::istringstream maps(read_file("/proc/" + std::to_string(pid) + "/maps"));
+   std::string line;
+   std::vector<std::pair<uintptr_t, std::string>> bases; // each file's offset-0 mapping
+   while (std::getline(maps, line)) {
+      std::istringstream f(line);
+      std::string range, perms, offset, dev, inode, path;
+      f >> range >> perms >> offset >> dev >> inode >> path;
+      if (path.empty() || std::stoull(offset, nullptr, 16) != 0)
+         continue;
+      bases.push_back({uintptr_t(std::stoull(range, nullptr, 16)), path});
+   }
+   char exe[4096] = {};
+   if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof(exe) - 1) < 0)
+      return 0;
+   std::vector<std::pair<uintptr_t, std::string>> order;
+   for (const auto &b : bases)
+      if (b.second == exe)
+         order.push_back(b);
+   for (const auto &b : bases)
+      if (b.second.find("liballeg") != std::string::npos)
+         order.push_back(b);
+   for (const auto &b : order) {
+      bool pie = false;
+      if (uint64_t v = dynamic_symbol(b.second, symbol, pie))
+         return uintptr_t(v) + (pie ? b.first : 0);
+   }
+   return 0;
+}
+
+} // namespace
+
+bool App::read_variable(const char *symbol, void *out, size_t size, size_t offset) const {
+   uintptr_t &at = addresses_[symbol];
+   if (!at)
+      at = variable_address(pid_, symbol);
+   if (!at)
+      return false;
+   iovec local{out, size}, remote{reinterpret_cast<void *>(at + offset), size};
+   return process_vm_readv(pid_, &local, 1, &remote, 1, 0) == ssize_t(size);
 }
 
 Image App::grab() const {

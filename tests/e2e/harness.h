@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -100,7 +101,8 @@ class App {
    App &operator=(const App &) = delete;
 
    // Waits until the program's 800 x 600 window is mapped, gives it the input
-   // focus and lets the library's pointer handling settle.
+   // focus, and waits until the library follows keys and the window shows
+   // the program's first picture.
    bool wait_window(Ms deadline = kDeadline);
    Window window() const {
       return win_;
@@ -108,8 +110,20 @@ class App {
 
    void key_down(KeySym k);
    void key_up(KeySym k);
-   // Moves the pointer to window coordinates (x, y).
-   void move(int x, int y);
+   // Holds k until done() holds (or the deadline passes), then lets it go;
+   // whether done() held.
+   bool hold_until(KeySym k, const std::function<bool()> &done, Ms deadline = kDeadline);
+   // Holds k until the picture differs from the one before the press.
+   bool hold_until_change(KeySym k, Ms deadline = kDeadline);
+   // Moves the pointer to window coordinates (x, y) and, with `wait`, waits
+   // until the library's mouse_x and mouse_y say so: the library passes a
+   // key on to `key` at once but a move only at its mouse timer's next tick,
+   // so a key pressed right after a move could otherwise act before it.
+   bool move(int x, int y, bool wait = true);
+
+   // Reads `size` bytes at `offset` into the variable `symbol` of the running
+   // program or its library (e.g. "mouse_x", "key"); false when it cannot.
+   bool read_variable(const char *symbol, void *out, size_t size, size_t offset = 0) const;
 
    Image grab() const;
    uint32_t pixel(int x, int y) const;
@@ -147,11 +161,14 @@ class App {
    bool window_mapped() const;
 
  private:
+   void warp(int x, int y);
+
    XServer &x_;
    pid_t pid_ = -1;
    int status_ = -1;
    Window win_ = 0;
    std::string dir_;
+   mutable std::map<std::string, uintptr_t> addresses_;
 };
 
 // The picture that the X server shows for a memory bitmap of the library's

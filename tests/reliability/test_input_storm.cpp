@@ -73,7 +73,7 @@ TEST_P(InputStorm, SurvivesAndEndsOnEscape) {
                                             std::chrono::duration<double>(storm_seconds()));
    while (e2e::Clock::now() < end) {
       if (rng() % 5 < 3) {
-         app.move(coord(800), coord(600));
+         app.move(coord(800), coord(600), false);
       } else {
          size_t k = rng() % keys.size();
          down[k] ? app.key_up(keys[k]) : app.key_down(keys[k]);

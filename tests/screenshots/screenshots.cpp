@@ -46,19 +46,11 @@ bool is_green(uint32_t p) {
    return green(p) > 160 && red(p) < 64 && blue(p) < 64;
 }
 
-// Holds key until done() holds (or the deadline passes), then lets it go.
-bool hold(App &app, KeySym key, const std::function<bool()> &done, Ms deadline = e2e::kDeadline) {
-   app.key_down(key);
-   const bool ok = e2e::wait_for(done, deadline);
-   app.key_up(key);
-   return ok;
-}
-
 // Holds key until the picture changes, then lets it go: for keys whose
 // effect shows while they are down.
 void press(App &app, KeySym key) {
-   const Image before = app.grab_stable();
-   require(hold(app, key, [&] { return app.grab() != before; }), "no change while a key is held");
+   app.grab_stable();
+   require(app.hold_until_change(key), "no change while a key is held");
 }
 
 // A press and a release at once, for a key that acts once it is let go, or
@@ -81,7 +73,7 @@ void press_release(App &app, KeySym key) {
 Image pick_triangle(App &app) {
    for (int attempt = 0; attempt < 20; attempt++) {
       app.move(2, 2);
-      require(hold(app, XK_Return, [&] { return app.grab().count_non_black() > 0; }),
+      require(app.hold_until(XK_Return, [&] { return app.grab().count_non_black() > 0; }),
               "no triangle while Enter is held");
       const Image shape = app.grab_stable();
       // The centroid of a convex shape's pixels lies inside it.
@@ -155,7 +147,7 @@ Image pick_pixel(App &app) {
 Image raster_shapes(App &app) {
    Image picture;
    for (int attempt = 0; attempt < 10; attempt++) {
-      require(hold(app, XK_Return, [&] { return app.grab().count_non_black() == 0; }),
+      require(app.hold_until(XK_Return, [&] { return app.grab().count_non_black() == 0; }),
               "Enter does not clear the window");
       for (int i = 0; i < 4; i++)
          press_release(app, XK_F1);
@@ -179,14 +171,14 @@ Image probe_shapes(App &app) {
 Image trace_outline(App &app) {
    for (int i = 0; i < 3; i++)
       press_release(app, XK_F1);
-   require(hold(app, XK_F2,
-                [&] {
-                   const Image now = app.grab();
-                   for (uint32_t p : now.px)
-                      if (red(p) > 160 && blue(p) < 64)
-                         return true;
-                   return false;
-                }),
+   require(app.hold_until(XK_F2,
+                          [&] {
+                             const Image now = app.grab();
+                             for (uint32_t p : now.px)
+                                if (red(p) > 160 && blue(p) < 64)
+                                   return true;
+                             return false;
+                          }),
            "no outline while F2 is held");
    return app.grab_stable();
 }

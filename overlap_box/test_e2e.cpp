@@ -48,7 +48,7 @@ e2e::Image reference(const struct rect &r, int sx, int sy, SquareColor c) {
 // Moves the pointer and waits until the window shows `want`.
 ::testing::AssertionResult move_and_see(e2e::App &app, int x, int y, const e2e::Image &want) {
    app.move(x, y);
-   if (e2e::wait_for([&] { return app.grab() == want; }))
+   if (app.shows(want))
       return ::testing::AssertionSuccess();
    return ::testing::AssertionFailure() << "window shows " << ::testing::PrintToString(app.grab())
                                         << " for the pointer at " << x << "," << y;

@@ -127,6 +127,16 @@ bool find_run(const e2e::Image &shot, int px, int py, const Sequence &seq, size_
          }
       return n;
    };
+   // Outside the disc a picture of triangles on black holds nothing but
+   // black and triangle colours, whose blue is always 128 (16 in the pixel's
+   // five bits of blue). Anything else, such as memory that was never
+   // cleared, is no run at all, and not worth a search through the sequence.
+   for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+         const int w = want[size_t(y) * W + size_t(x)];
+         if (outside_disc(x, y) && w != 0 && (w < 0 || (w & 31) != 16))
+            return false;
+      }
    bool unused = false;
    clear_bitmap(layer);
    const long all_black = mismatches(0, 0, W - 1, H - 1, unused);
@@ -166,10 +176,6 @@ bool hold_until_change(e2e::App &app, KeySym key, e2e::Image &after) {
    const bool changed = app.hold_until_change(key);
    after = app.grab_stable();
    return changed;
-}
-
-bool shows(e2e::App &app, const e2e::Image &want) {
-   return e2e::wait_for([&] { return app.grab() == want; });
 }
 
 TEST(PickPixel, StartsBlackWithARedDiscAtTheCentre) {
@@ -213,25 +219,25 @@ TEST(PickPixel, EnterAddsTheUnseededTrianglesAndTheDiscProbesTheLayer) {
    {
       SCOPED_TRACE("over a triangle: green");
       app.move(px, py);
-      EXPECT_TRUE(shows(app, compose(layer, px, py)));
+      EXPECT_TRUE(app.shows(compose(layer, px, py)));
       EXPECT_EQ(app.pixel(px, py), 0x00FF00u);
    }
    {
       // The previous pass drew green at q; the probe reads the layer.
       SCOPED_TRACE("over black where the green disc stood: red");
       app.move(px + 1, py);
-      EXPECT_TRUE(shows(app, compose(layer, px + 1, py)));
+      EXPECT_TRUE(app.shows(compose(layer, px + 1, py)));
       EXPECT_EQ(app.pixel(px + 1, py), 0xFF0000u);
    }
    {
       SCOPED_TRACE("Space: black with a red disc");
       const e2e::Image black = black_with_red_disc(px + 1, py);
       app.key_down(XK_space);
-      EXPECT_TRUE(shows(app, black));
+      EXPECT_TRUE(app.shows(black));
       app.key_up(XK_space);
       EXPECT_EQ(app.grab_stable(), black);
       app.move(px, py);
-      EXPECT_TRUE(shows(app, black_with_red_disc(px, py)));
+      EXPECT_TRUE(app.shows(black_with_red_disc(px, py)));
    }
    EXPECT_EQ(app.quit(), 0);
 }
@@ -288,7 +294,7 @@ TEST(PickPixel, DiscIsClippedAtTheWindowEdges) {
       SCOPED_TRACE(c.label);
       app.move(c.x, c.y);
       const e2e::Image want = black_with_red_disc(c.x, c.y);
-      EXPECT_TRUE(shows(app, want));
+      EXPECT_TRUE(app.shows(want));
       EXPECT_LT(want.count_non_black(), black_with_red_disc(400, 300).count_non_black());
    }
    EXPECT_EQ(app.quit(), 0);

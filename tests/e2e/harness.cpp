@@ -203,6 +203,18 @@ App::App(XServer &x, const std::string &binary, const Options &opt) : x_(x) {
       setenv("PATH", path.c_str(), 1);
       setenv("E2E_XMESSAGE_LOG", log.c_str(), 1);
       setenv("LD_PRELOAD", E2E_INJECT_LIB, 1);
+      // A bitmap fresh from create_bitmap holds whatever its memory held, and
+      // a program must clear it before it shows it. A screen-sized block
+      // comes straight from the kernel, always zero, so a lost clear would
+      // show as black and go unseen: have every fresh block filled with
+      // 0xA5 instead (a visible colour at 8 and at 16 bits). glibc fills
+      // with MALLOC_PERTURB_ ^ 0xFF; AddressSanitizer's allocator ignores
+      // that and fills only a block's first 4 kB unless told otherwise.
+      setenv("MALLOC_PERTURB_", "90", 1);
+      std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+      asan += asan.empty() ? "" : ":";
+      asan += "malloc_fill_byte=165:max_malloc_fill_size=2147483647";
+      setenv("ASAN_OPTIONS", asan.c_str(), 1);
       if (opt.fixed_time >= 0)
          setenv("E2E_FIXED_TIME", std::to_string(opt.fixed_time).c_str(), 1);
       if (!opt.fail_gfx_mode.empty())
@@ -449,7 +461,7 @@ uint32_t App::pixel(int x, int y) const {
    return p;
 }
 
-Image App::grab_stable(Ms quiet, Ms deadline) const {
+Image App::watch(const std::function<bool(const Image &)> &done, Ms quiet, Ms deadline) const {
    Image last = grab();
    auto since = Clock::now();
    wait_for(
@@ -459,10 +471,18 @@ Image App::grab_stable(Ms quiet, Ms deadline) const {
              last = std::move(now);
              since = Clock::now();
           }
-          return Clock::now() - since >= quiet;
+          return done(last) || Clock::now() - since >= quiet;
        },
        deadline);
    return last;
+}
+
+Image App::grab_stable(Ms quiet, Ms deadline) const {
+   return watch([](const Image &) { return false; }, quiet, deadline);
+}
+
+bool App::shows(const Image &want, Ms settled, Ms deadline) const {
+   return watch([&](const Image &now) { return now == want; }, settled, deadline) == want;
 }
 
 std::vector<std::string> App::messages() const {

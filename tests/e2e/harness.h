@@ -131,6 +131,11 @@ class App {
    // takes a little while to pass a key release or a move on to the program),
    // and returns it.
    Image grab_stable(Ms quiet = Ms(300), Ms deadline = kDeadline) const;
+   // Waits until the window shows `want`: true as soon as it does; false
+   // once the window has kept one other picture for `settled` (the program
+   // has answered the input so far, and wrongly) or the deadline has passed,
+   // so that a test looping over cases reports each failed case in time.
+   bool shows(const Image &want, Ms settled = Ms(3000), Ms deadline = kDeadline) const;
 
    // Holds Escape until the program ends, then lets it go: its exit status as
    // wait_exit gives it.
@@ -162,6 +167,9 @@ class App {
 
  private:
    void warp(int x, int y);
+   // Grabs the picture until done(picture) holds, or it has stayed the same
+   // for `quiet`, or the deadline has passed; the last picture.
+   Image watch(const std::function<bool(const Image &)> &done, Ms quiet, Ms deadline) const;
 
    XServer &x_;
    pid_t pid_ = -1;

@@ -114,8 +114,7 @@ bool press_f1(e2e::App &app) {
 // stays so.
 void press_f1_expect(e2e::App &app, const e2e::Image &expected) {
    ASSERT_TRUE(press_f1(app)) << "something was drawn while F1 was held";
-   ASSERT_TRUE(e2e::wait_for([&] { return app.grab() == expected; }))
-       << "the screen does not show the expected triangles";
+   ASSERT_TRUE(app.shows(expected)) << "the screen does not show the expected triangles";
    ASSERT_EQ(app.grab_stable(), expected);
 }
 
@@ -212,7 +211,7 @@ TEST(TraceOutline, F1DrawsTheSeededTriangleOnlyOnRelease) {
    EXPECT_EQ(app.grab_stable(), picture_of({t0})) << "the screen changed while F1 was held";
    // On release the same pass draws the second triangle and then clears.
    app.key_up(XK_F1);
-   EXPECT_TRUE(e2e::wait_for([&] { return app.grab() == blank(); }));
+   EXPECT_TRUE(app.shows(blank()));
    app.key_up(XK_Return);
    EXPECT_EQ(app.grab_stable(), blank());
 
@@ -277,7 +276,7 @@ TEST(TraceOutline, F2RepaintsTheFirstOutlineOnTheMiddleRow) {
    // Enter clears; the next triangle starts right after the last value an
    // F2 pass took, and that value gave the outline's colour.
    app.key_down(XK_Return);
-   EXPECT_TRUE(e2e::wait_for([&] { return app.grab() == blank(); }));
+   EXPECT_TRUE(app.shows(blank()));
    app.key_up(XK_Return);
    EXPECT_EQ(app.grab_stable(), blank());
    ASSERT_TRUE(press_f1(app));
@@ -353,7 +352,7 @@ TEST(TraceOutline, F2OnABlankScreenChangesNothing) {
 
    // After Enter, and with F2 and Enter held together, the screen stays blank.
    app.key_down(XK_Return);
-   EXPECT_TRUE(e2e::wait_for([&] { return app.grab() == blank(); }));
+   EXPECT_TRUE(app.shows(blank()));
    app.key_down(XK_F2);
    EXPECT_EQ(app.grab_stable(), blank());
    app.key_up(XK_Return);

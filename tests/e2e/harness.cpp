@@ -152,6 +152,12 @@ XServer::XServer() {
    // The library puts its own pointer at the window's centre when it sets the
    // mode; the X pointer starts there too, so the two agree from the start.
    warp(400, 300);
+   // The server's auto-repeat sends a held key as a release and a press again
+   // and again. The library drops such pairs, but not when the press comes
+   // in late, and then a program sees a held key go up for one pass. A key
+   // that a test holds stays down.
+   XAutoRepeatOff(dpy_);
+   XSync(dpy_, False);
 }
 
 XServer::~XServer() {
@@ -390,7 +396,8 @@ uint64_t dynamic_symbol(const std::string &file, const char *name, bool &pie) {
 }
 
 // Address of a variable in a running process: the executable's own copy when
-// it has one (the library then uses that copy too), else the library's.
+// it has one (the library then uses that copy too), else the library's, else
+// the preload library's.
 uintptr_t variable_address(pid_t pid, const char *symbol) {
    std::istringstream maps(read_file("/proc/" + std::to_string(pid) + "/maps"));
    std::string line;
@@ -410,9 +417,11 @@ uintptr_t variable_address(pid_t pid, const char *symbol) {
    for (const auto &b : bases)
       if (b.second == exe)
          order.push_back(b);
-   for (const auto &b : bases)
-      if (b.second.find("liballeg") != std::string::npos)
-         order.push_back(b);
+   // The library, then the preload library with its counters.
+   for (const char *lib : {"liballeg", "e2e_inject"})
+      for (const auto &b : bases)
+         if (b.second.find(lib) != std::string::npos)
+            order.push_back(b);
    for (const auto &b : order) {
       bool pie = false;
       if (uint64_t v = dynamic_symbol(b.second, symbol, pie))
@@ -461,28 +470,46 @@ uint32_t App::pixel(int x, int y) const {
    return p;
 }
 
-Image App::watch(const std::function<bool(const Image &)> &done, Ms quiet, Ms deadline) const {
-   Image last = grab();
+Image App::watch(const std::function<bool(const Image &, int)> &done, Ms quiet, Ms deadline,
+                 const std::function<Image(Image)> &view) const {
+   const auto seen = [&] { return view ? view(grab()) : grab(); };
+   Image last = seen();
+   int changes = 0;
    auto since = Clock::now();
    wait_for(
        [&] {
-          Image now = grab();
+          Image now = seen();
           if (now != last) {
              last = std::move(now);
+             changes++;
              since = Clock::now();
           }
-          return done(last) || Clock::now() - since >= quiet;
+          return done(last, changes) || Clock::now() - since >= quiet;
        },
        deadline);
    return last;
 }
 
 Image App::grab_stable(Ms quiet, Ms deadline) const {
-   return watch([](const Image &) { return false; }, quiet, deadline);
+   return watch([](const Image &, int) { return false; }, quiet, deadline);
 }
 
 bool App::shows(const Image &want, Ms settled, Ms deadline) const {
-   return watch([&](const Image &now) { return now == want; }, settled, deadline) == want;
+   return watch([&](const Image &now, int) { return now == want; }, settled, deadline) == want;
+}
+
+bool App::keeps_changing(KeySym k, int changes, const std::function<Image(Image)> &view, Ms settled,
+                         Ms deadline) {
+   key_down(k);
+   int seen = 0;
+   watch(
+       [&](const Image &, int n) {
+          seen = n;
+          return n >= changes;
+       },
+       settled, deadline, view);
+   key_up(k);
+   return seen >= changes;
 }
 
 std::vector<std::string> App::messages() const {
@@ -526,6 +553,24 @@ long App::rss_kb() const {
       if (line.rfind("VmRSS:", 0) == 0)
          return std::strtol(line.c_str() + 6, nullptr, 10);
    return -1;
+}
+
+long App::cpu_ticks() const {
+   const std::string pid = std::to_string(pid_);
+   const std::string stat = read_file("/proc/" + pid + "/task/" + pid + "/stat");
+   // utime and stime are the 12th and 13th fields after the name's ")".
+   const size_t at = stat.rfind(')');
+   if (at == std::string::npos)
+      return -1;
+   std::istringstream in(stat.substr(at + 1));
+   std::string field;
+   long utime = -1, stime = -1;
+   for (int i = 1; i <= 13 && in >> field; i++)
+      if (i == 12)
+         utime = std::strtol(field.c_str(), nullptr, 10);
+      else if (i == 13)
+         stime = std::strtol(field.c_str(), nullptr, 10);
+   return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
 bool App::group_alive() const {

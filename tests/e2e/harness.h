@@ -115,6 +115,13 @@ class App {
    bool hold_until(KeySym k, const std::function<bool()> &done, Ms deadline = kDeadline);
    // Holds k until the picture differs from the one before the press.
    bool hold_until_change(KeySym k, Ms deadline = kDeadline);
+   // Holds k until the window has shown `changes` new pictures, one after
+   // another, while it is down, as `view` sees them (a test may black out
+   // what is not the program's); false once one picture has stayed for
+   // `settled` (the key acted once and then no more) or the deadline has
+   // passed. Lets k go either way.
+   bool keeps_changing(KeySym k, int changes, const std::function<Image(Image)> &view = {},
+                       Ms settled = Ms(3000), Ms deadline = kDeadline);
    // Moves the pointer to window coordinates (x, y) and, with `wait`, waits
    // until the library's mouse_x and mouse_y say so: the library passes a
    // key on to `key` at once but a move only at its mouse timer's next tick,
@@ -158,6 +165,10 @@ class App {
 
    // Resident memory of the running program, in kB (-1 when unknown).
    long rss_kb() const;
+   // Processor time its main thread has used, in clock ticks (-1 when
+   // unknown): a measure of how many passes it has made, since its loop
+   // never waits.
+   long cpu_ticks() const;
    // Whether any process of the program's process group (the program or
    // anything it started, such as xmessage) is still there.
    bool group_alive() const;
@@ -167,9 +178,11 @@ class App {
 
  private:
    void warp(int x, int y);
-   // Grabs the picture until done(picture) holds, or it has stayed the same
-   // for `quiet`, or the deadline has passed; the last picture.
-   Image watch(const std::function<bool(const Image &)> &done, Ms quiet, Ms deadline) const;
+   // Grabs the picture, as `view` sees it, until done(picture, number of
+   // changes so far) holds, or it has stayed the same for `quiet`, or the
+   // deadline has passed; the last picture.
+   Image watch(const std::function<bool(const Image &, int)> &done, Ms quiet, Ms deadline,
+               const std::function<Image(Image)> &view = {}) const;
 
    XServer &x_;
    pid_t pid_ = -1;

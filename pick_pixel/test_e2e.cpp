@@ -196,12 +196,15 @@ TEST(PickPixel, EnterAddsTheUnseededTrianglesAndTheDiscProbesTheLayer) {
    ASSERT_TRUE(app.wait_window());
    unit::MemoryBitmap layer(W, H, 16);
 
-   // The picture is exactly triangles 1..N of the sequence, for some N.
-   e2e::Image shot;
-   ASSERT_TRUE(hold_until_change(app, XK_Return, shot));
+   // Held, Enter adds a triangle on every pass: new ones keep showing while
+   // it is down. The picture is then exactly triangles 1..N of the
+   // sequence, one at least for each new picture seen.
+   ASSERT_TRUE(app.keeps_changing(XK_Return, 5));
+   e2e::Image shot = app.grab_stable();
    Span run;
    ASSERT_TRUE(find_run(shot, 400, 300, seq, 1, 1, run, layer))
        << "the window shows no prefix of the unseeded sequence";
+   EXPECT_GE(run.last, 5u);
 
    // A second press adds the triangles that follow, over the first ones.
    ASSERT_TRUE(hold_until_change(app, XK_Return, shot));

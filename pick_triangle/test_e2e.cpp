@@ -74,16 +74,6 @@ e2e::Image reference(const Triangle &t) {
    return e2e::image_of(bmp);
 }
 
-// Same pixel set as t, whatever the colour.
-bool same_shape(const e2e::Image &picture, const Triangle &t, const PointerTrail &trail) {
-   const e2e::Image ref = trail.mask(reference(t));
-   const e2e::Image shot = trail.mask(picture);
-   for (size_t i = 0; i < ref.px.size(); i++)
-      if ((ref.px[i] != 0) != (shot.px[i] != 0))
-         return false;
-   return true;
-}
-
 constexpr long long kSeed = 1700000000;
 
 TEST(PickTriangle, EscapeBeforeAnyEnterEndsWithNothingDrawn) {
@@ -135,17 +125,65 @@ TEST(PickTriangle, BlackUntilFirstEnterWhateverThePointerDoes) {
    EXPECT_EQ(app.quit(), 0);
 }
 
-// Holds Enter until a new picture shows, releases it, and returns the
-// triangle of the seeded sequence that the screen then shows.
+// Holds Enter until a few new triangles have shown one after another while
+// it is down, releases it, and returns the triangle of the seeded sequence
+// that the screen then shows.
 bool press_enter(e2e::App &app, Generator &gen, Triangle &t, const PointerTrail &trail) {
-   const e2e::Image before = trail.mask(app.grab());
-   if (!app.hold_until(XK_Return, [&] { return trail.mask(app.grab()) != before; }))
+   if (!app.keeps_changing(XK_Return, 5, [&](e2e::Image img) { return trail.mask(img); }))
       return false;
    const e2e::Image shot = trail.mask(app.grab_stable());
    for (int n = 1; n <= 20000; n++) {
       t = gen.next();
       if (trail.mask(reference(t)) == shot)
          return true;
+   }
+   return false;
+}
+
+// A point inside t whose mirror (y, x) lies outside it, and a point outside
+// whose mirror lies inside: a hover test made with x and y swapped answers
+// the other way at both.
+bool mirror_points(const Triangle &t, std::pair<int, int> &in, std::pair<int, int> &out) {
+   const auto inside = [&](int x, int y) {
+      return in_triangle(x, y, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3) != 0;
+   };
+   bool have_in = false, have_out = false;
+   for (int y = 4; y < 600 && !(have_in && have_out); y += 4)
+      for (int x = 4; x < 800 && !(have_in && have_out); x += 4) {
+         if (!have_in && inside(x, y) && !inside(y, x)) {
+            in = {x, y};
+            have_in = true;
+         }
+         if (!have_out && !inside(x, y) && inside(y, x)) {
+            out = {x, y};
+            have_out = true;
+         }
+      }
+   return have_in && have_out;
+}
+
+// Whether the window (masked) shows t alone in one hover colour (blue 0),
+// and whether that colour comes out black, so that nothing of t shows.
+bool shows_in_hover_colour(const e2e::Image &masked, Triangle t, const PointerTrail &trail,
+                           bool &black) {
+   static const std::set<int> hover_entries = [] {
+      std::set<int> entries;
+      for (int red = 0; red < 255; red++)
+         for (int green = 0; green < 255; green++)
+            entries.insert(makecol(red, green, 0));
+      return entries;
+   }();
+   // A pixel of t that the mask leaves, to pick the colour by.
+   const e2e::Image shape = trail.mask(reference(t));
+   const auto at = std::find_if(shape.px.begin(), shape.px.end(), [](uint32_t p) { return p; });
+   for (int c : hover_entries) {
+      if (at != shape.px.end() && e2e::palette_rgb(c) != masked.px[size_t(at - shape.px.begin())])
+         continue;
+      t.color = c;
+      if (trail.mask(reference(t)) == masked) {
+         black = e2e::palette_rgb(c) == 0;
+         return true;
+      }
    }
    return false;
 }
@@ -163,10 +201,11 @@ TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
 
    // Each press leaves the n-th triangle of the seeded sequence for some n,
    // in its blue-128 colour, with corners in the generator's ranges. Press
-   // until the triangle runs counter-clockwise (about 98 in 100 do).
+   // until the triangle runs counter-clockwise (about 98 in 100 do) and has
+   // points inside and outside whose mirrors lie the other way.
    Generator gen(unsigned(kSeed), px, py);
    Triangle t{};
-   int cx = 0, cy = 0;
+   std::pair<int, int> in, out;
    for (int press = 0;; press++) {
       ASSERT_LT(press, 10);
       ASSERT_TRUE(press_enter(app, gen, t, trail))
@@ -176,26 +215,33 @@ TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
       EXPECT_GE(t.x2, 400);
       EXPECT_GE(t.y2, 300);
       EXPECT_LE(t.y3, 299);
-      cx = (t.x1 + t.x2 + t.x3) / 3;
-      cy = (t.y1 + t.y2 + t.y3) / 3;
-      if (in_triangle(cx, cy, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3))
+      if (mirror_points(t, in, out))
          break;
    }
 
-   // Hover: inside the triangle the colour changes from pass to pass.
-   trail.move(app, cx, cy);
-   std::set<uint32_t> seen;
-   EXPECT_TRUE(e2e::wait_for([&] {
-      seen.insert(app.pixel(cx, cy));
-      return seen.size() >= 3;
-   }));
+   // About one hover colour in two hundred comes out black, and then the
+   // triangle does not show once the pointer has left: hover again.
+   bool black = true;
+   for (int hover = 0; black; hover++) {
+      ASSERT_LT(hover, 5) << "the last hover colour came out black every time";
+      // Inside the triangle the colour changes from pass to pass.
+      trail.move(app, in.first, in.second);
+      std::set<std::vector<uint32_t>> seen;
+      EXPECT_TRUE(e2e::wait_for([&] {
+         seen.insert(trail.mask(app.grab()).px);
+         return seen.size() >= 3;
+      })) << "no new colours with the pointer inside at "
+          << in.first << "," << in.second;
 
-   // Once the pointer leaves, the last colour stays and the shape is the same.
-   trail.move(app, px, py);
-   const e2e::Image after = trail.mask(app.grab_stable());
-   EXPECT_TRUE(same_shape(after, t, trail));
-   for (int i = 0; i < 5; i++)
-      EXPECT_EQ(trail.mask(app.grab()), after);
+      // Outside, the last colour stays on the same triangle.
+      trail.move(app, out.first, out.second);
+      const e2e::Image after = trail.mask(app.grab_stable());
+      ASSERT_TRUE(shows_in_hover_colour(after, t, trail, black))
+          << "the window does not show the triangle in one hover colour";
+      for (int i = 0; i < 5; i++)
+         EXPECT_EQ(trail.mask(app.grab()), after)
+             << "the colour changes with the pointer outside at " << out.first << "," << out.second;
+   }
 
    EXPECT_EQ(app.quit(), 0);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ class Pictures {
 
 // Holds F1 or F2 until the picture changes, releases it, and returns how
 // many keystrokes of the seeded sequence the picture on screen stands for
-// (1, or a few more when the key stayed down long enough to repeat); 0 when
-// it matches none.
+// (1: the test server does not auto-repeat keys, and the library repeats
+// only what the server sends); 0 when it matches none.
 int press(e2e::App &app, KeySym k, Pictures &pics) {
    if (!app.hold_until_change(k))
       return 0;
@@ -45,14 +46,23 @@ int press(e2e::App &app, KeySym k, Pictures &pics) {
    return 0;
 }
 
-TEST(ProbeShapes, OtherKeysLeaveTheWindowBlackAndDrawNoRandomValues) {
-   ASSERT_TRUE(unit::start_headless());
-   e2e::XServer x;
-   e2e::Options o;
-   o.fixed_time = kSeed;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   ASSERT_TRUE(app.wait_window());
-   // Each key is held long enough to repeat, so many keystrokes are taken.
+// The program started from a known seed, its window up.
+class ProbeShapes : public ::testing::Test {
+ protected:
+   void SetUp() override {
+      ASSERT_TRUE(unit::start_headless());
+      e2e::Options o;
+      o.fixed_time = kSeed;
+      app_ = std::make_unique<e2e::App>(x_, DEMO_PROGRAM, o);
+      ASSERT_TRUE(app_->wait_window());
+   }
+   e2e::XServer x_;
+   std::unique_ptr<e2e::App> app_;
+};
+
+TEST_F(ProbeShapes, OtherKeysLeaveTheWindowBlackAndDrawNoRandomValues) {
+   e2e::App &app = *app_;
+   // Each key is held until the picture has settled.
    for (KeySym k : {XK_Return, XK_space, XK_a, XK_F3, XK_Left, XK_F12}) {
       SCOPED_TRACE(XKeysymToString(k));
       app.key_down(k);
@@ -62,68 +72,86 @@ TEST(ProbeShapes, OtherKeysLeaveTheWindowBlackAndDrawNoRandomValues) {
    EXPECT_EQ(app.grab_stable().count_non_black(), 0u);
    // The first capture still comes first in the seeded sequence.
    Pictures pics{unsigned(kSeed)};
-   EXPECT_GE(press(app, XK_F1, pics), 1) << "the screen shows no segment of the seeded sequence";
+   EXPECT_EQ(press(app, XK_F1, pics), 1) << "the screen shows no segment of the seeded sequence";
    EXPECT_EQ(app.quit(), 0);
 }
 
-TEST(ProbeShapes, EachKeystrokeShowsTheSeededShapeAlone) {
-   ASSERT_TRUE(unit::start_headless());
-   e2e::XServer x;
-   e2e::Options o;
-   o.fixed_time = kSeed;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   ASSERT_TRUE(app.wait_window());
+TEST_F(ProbeShapes, EachKeystrokeShowsTheSeededShapeAlone) {
+   e2e::App &app = *app_;
    Pictures pics{unsigned(kSeed)};
    // Every picture equals its own reference exactly, so nothing of the one
    // before stays.
    for (KeySym k : {XK_F1, XK_F2, XK_F1, XK_F1, XK_F2, XK_F2}) {
       SCOPED_TRACE(XKeysymToString(k));
-      ASSERT_GE(press(app, k, pics), 1) << "the screen shows no shape of the seeded sequence";
+      ASSERT_EQ(press(app, k, pics), 1) << "the screen shows no shape of the seeded sequence";
       EXPECT_GT(app.grab().count_non_black(), 0u);
    }
    EXPECT_EQ(app.quit(), 0);
 }
 
 // ---------------------------------------------------------------------------
+// Keystrokes typed while the program's main thread is held still (ptrace
+// stops that one thread only): the library's input thread takes each press
+// and release into the key state and the keyboard buffer, and the loop finds
+// them all there when it goes on.
+
 // The program's key state for one key, read from the running program.
 int key_state(const e2e::App &app, int scancode) {
    char c = 0;
    return app.read_variable("key", &c, 1, size_t(scancode)) ? c : -1;
 }
 
-// An Escape keystroke in the keyboard buffer. While Escape is down the loop
-// sees it in `key` within microseconds and ends, so to get the keystroke into
-// the buffer without ending the program, the program's main thread is held
-// still (ptrace stops that one thread only) while the library's input thread
-// takes the press and the release.
-
-TEST(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
-   ASSERT_TRUE(unit::start_headless());
-   e2e::XServer x;
-   e2e::Options o;
-   o.fixed_time = kSeed;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   ASSERT_TRUE(app.wait_window());
+// Types each key in turn, a press and a release that the library has seen,
+// while the main thread stands still; whether all of it worked.
+::testing::AssertionResult type_while_stopped(e2e::App &app,
+                                              const std::vector<std::pair<KeySym, int>> &keys) {
    const pid_t pid = app.pid();
-   ASSERT_NE(key_state(app, KEY_ESC), -1);
-
-   ASSERT_EQ(ptrace(PTRACE_SEIZE, pid, nullptr, nullptr), 0);
-   ASSERT_EQ(ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr), 0);
+   if (ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0 ||
+       ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr) != 0)
+      return ::testing::AssertionFailure() << "cannot stop the main thread";
    int status = 0;
-   ASSERT_EQ(waitpid(pid, &status, __WALL), pid);
-   ASSERT_TRUE(WIFSTOPPED(status));
-   app.key_down(XK_Escape);
-   const bool pressed = e2e::wait_for([&] { return key_state(app, KEY_ESC) != 0; });
-   app.key_up(XK_Escape);
-   const bool released = e2e::wait_for([&] { return key_state(app, KEY_ESC) == 0; });
-   ASSERT_EQ(ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
-   ASSERT_TRUE(pressed);
-   ASSERT_TRUE(released);
+   if (waitpid(pid, &status, __WALL) != pid || !WIFSTOPPED(status))
+      return ::testing::AssertionFailure() << "the main thread did not stop";
+   bool typed = true;
+   for (auto [sym, scancode] : keys) {
+      app.key_down(sym);
+      typed = typed && e2e::wait_for([&] { return key_state(app, scancode) != 0; });
+      app.key_up(sym);
+      typed = typed && e2e::wait_for([&] { return key_state(app, scancode) == 0; });
+   }
+   if (ptrace(PTRACE_DETACH, pid, nullptr, nullptr) != 0)
+      return ::testing::AssertionFailure() << "cannot let the main thread go on";
+   if (!typed)
+      return ::testing::AssertionFailure() << "the library did not take every key";
+   return ::testing::AssertionSuccess();
+}
+
+// Keystrokes wait in the buffer and are taken one per pass: F1 then F2
+// typed while the loop cannot run end with the circle, drawn from the
+// values after the segment's, none lost.
+TEST_F(ProbeShapes, KeystrokesWaitInTheBuffer) {
+   e2e::App &app = *app_;
+   ASSERT_TRUE(type_while_stopped(app, {{XK_F1, KEY_F1}, {XK_F2, KEY_F2}}));
+
+   Pictures pics{unsigned(kSeed)};
+   pics.next(false);
+   EXPECT_TRUE(app.shows(pics.next(true)))
+       << "the window does not show the circle after the segment";
+   EXPECT_EQ(app.quit(), 0);
+}
+
+// An Escape keystroke in the keyboard buffer. While Escape is down the loop
+// sees it in `key` within microseconds and ends, so it is typed while the
+// loop cannot run.
+TEST_F(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
+   e2e::App &app = *app_;
+   ASSERT_NE(key_state(app, KEY_ESC), -1);
+   ASSERT_TRUE(type_while_stopped(app, {{XK_Escape, KEY_ESC}}));
 
    // The program goes on: it takes the Escape keystroke, drops it, and the
    // next F1 still gives the first segment of the seeded sequence.
    Pictures pics{unsigned(kSeed)};
-   EXPECT_GE(press(app, XK_F1, pics), 1) << "the screen shows no segment of the seeded sequence";
+   EXPECT_EQ(press(app, XK_F1, pics), 1) << "the screen shows no segment of the seeded sequence";
    EXPECT_TRUE(app.running());
 
    EXPECT_EQ(app.quit(), 0);

@@ -1,8 +1,10 @@
 // raster_shapes end to end: the real program in Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "allegro_env.h"
@@ -131,7 +133,8 @@ std::unique_ptr<e2e::App> start(e2e::XServer &x) {
    return app;
 }
 
-// F1 or F2 held: one seeded shape per pass, nothing else, piled up in order.
+// F1 or F2 held: one seeded shape per pass, nothing else, piled up in order;
+// new ones keep showing while the key is down.
 TEST(RasterShapes, HeldKeyDrawsTheSeededShapes) {
    struct Case {
       const char *label;
@@ -146,15 +149,58 @@ TEST(RasterShapes, HeldKeyDrawsTheSeededShapes) {
       e2e::XServer x;
       auto app = start(x);
       EXPECT_EQ(app->grab_stable().count_non_black(), 0u);
-      const e2e::Image shot = hold_until_change(*app, c.key, app->grab());
+      ASSERT_TRUE(app->keeps_changing(c.key, 5)) << "no new shapes while the key is held";
+      const e2e::Image shot = app->grab_stable();
       Sequence seq(unsigned(kSeed), c.kind);
       Span run;
       ASSERT_TRUE(find_run(shot, seq, run)) << "the picture is no run of the seeded shapes";
       EXPECT_EQ(run.first, 1u);
+      EXPECT_GE(run.last, 5u);
       // Nothing more is drawn once the key is up.
       EXPECT_EQ(app->grab(), shot);
       EXPECT_EQ(app->quit(), 0);
    }
+}
+
+// The colours that shapes can come out in, as the window shows them.
+std::set<uint32_t> segment_colours() {
+   std::set<uint32_t> rgbs;
+   for (int green = 0; green < 64; green++)
+      for (int blue = 0; blue < 255; blue++)
+         rgbs.insert(e2e::palette_rgb(makecol(255, green, blue)));
+   return rgbs;
+}
+
+std::set<uint32_t> circle_colours() {
+   std::set<uint32_t> rgbs;
+   for (int red = 0; red < 64; red++)
+      for (int green = 0; green < 255; green++)
+         rgbs.insert(e2e::palette_rgb(makecol(red, green, 255)));
+   return rgbs;
+}
+
+// F1 and F2 are tested independently in one pass. With F2 pressed after F1
+// and let go before it, every pass with F2 down has F1 down too, and draws a
+// circle as well as a segment.
+TEST(RasterShapes, F1AndF2HeldTogetherDrawBoth) {
+   e2e::XServer x;
+   auto app = start(x);
+   const std::set<uint32_t> segments = segment_colours(), circles = circle_colours();
+   const auto count = [](const e2e::Image &img, const std::set<uint32_t> &rgbs) {
+      return std::count_if(img.px.begin(), img.px.end(), [&](uint32_t p) { return rgbs.count(p); });
+   };
+   app->key_down(XK_F1);
+   EXPECT_TRUE(e2e::wait_for([&] { return app->grab().count_non_black() > 0; }));
+   app->key_down(XK_F2);
+   EXPECT_TRUE(e2e::wait_for([&] { return count(app->grab(), circles) > 0; }))
+       << "no circle while F1 and F2 are held";
+   app->key_up(XK_F2);
+   app->key_up(XK_F1);
+   const e2e::Image shot = app->grab_stable();
+   EXPECT_GT(count(shot, segments), 0);
+   EXPECT_GT(count(shot, circles), 0);
+   EXPECT_EQ(size_t(count(shot, segments) + count(shot, circles)), shot.count_non_black());
+   EXPECT_EQ(app->quit(), 0);
 }
 
 // Enter clears the screen and takes no random values: the next segments

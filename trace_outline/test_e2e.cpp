@@ -195,7 +195,7 @@ TEST(TraceOutline, NoBackBuffer) {
 TEST(TraceOutline, F1DrawsTheSeededTriangleOnlyOnRelease) {
    unit::start_headless();
    Seeded r{unsigned(kSeed)};
-   const Tri t0 = triangle_at(r, 0), t2 = triangle_at(r, 14);
+   const Tri t0 = triangle_at(r, 0), t3 = triangle_at(r, 21);
    e2e::XServer x;
    e2e::App app(x, DEMO_PROGRAM, seeded());
    ASSERT_TRUE(app.wait_window());
@@ -212,11 +212,15 @@ TEST(TraceOutline, F1DrawsTheSeededTriangleOnlyOnRelease) {
    // On release the same pass draws the second triangle and then clears.
    app.key_up(XK_F1);
    EXPECT_TRUE(app.shows(blank()));
+   // Enter still held clears on every pass: the third triangle goes too.
+   EXPECT_TRUE(press_f1(app));
+   EXPECT_EQ(app.grab_stable(), blank()) << "a triangle stayed while Enter was held";
    app.key_up(XK_Return);
    EXPECT_EQ(app.grab_stable(), blank());
 
-   // The second triangle took its seven values: the next press draws the third.
-   ASSERT_NO_FATAL_FAILURE(press_f1_expect(app, picture_of({t2})));
+   // Those triangles took their seven values each: the next press draws the
+   // fourth.
+   ASSERT_NO_FATAL_FAILURE(press_f1_expect(app, picture_of({t3})));
 
    EXPECT_EQ(app.quit(), 0);
 }

@@ -160,7 +160,7 @@ Counts own_calls(const e2e::App &app) {
 
 class OwnCalls : public EachProgram {};
 
-// Over a short storm, then over a stretch of thousands of passes with
+// Over a short storm, then over a stretch of hundreds of passes with
 // nothing happening (measured in the processor time the program's loop has
 // used, not in time gone by): whole pictures copied to the screen, as often
 // as the program asks, and not a single wait.
@@ -176,11 +176,11 @@ TEST_P(OwnCalls, WholeCopiesAsAskedAndNoWaits) {
       app.grab_stable();
 
    const Counts before = own_calls(app);
+   ASSERT_GE(before.copies, 0) << "the preload library's counters cannot be read";
    const long ticks = app.cpu_ticks();
    ASSERT_GE(ticks, 0);
    ASSERT_TRUE(e2e::wait_for([&] { return app.cpu_ticks() >= ticks + 10; }));
    const Counts after = own_calls(app);
-   ASSERT_GE(before.copies, 0) << "the preload library's counters cannot be read";
    std::cout << s.program << ": " << before.copies << " copies to the screen, then "
              << after.copies - before.copies << " while nothing happened; " << after.partial_copies
              << " partial; " << after.waits << " waits\n";

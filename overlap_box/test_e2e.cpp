@@ -59,9 +59,10 @@ class OverlapBox : public ::testing::Test {
    void SetUp() override {
       ASSERT_TRUE(unit::start_headless());
    }
-   void start(long long seed) {
+   void start(long long seed, bool mouse = true) {
       e2e::Options o;
       o.fixed_time = seed;
+      o.fail_install_mouse = !mouse;
       app_ = std::make_unique<e2e::App>(x_, DEMO_PROGRAM, o);
       ASSERT_TRUE(app_->wait_window());
    }
@@ -103,6 +104,18 @@ TEST_F(OverlapBox, FirstPictureWithoutMotion) {
 
       escape();
    }
+}
+
+// Where no mouse can be installed the position stays (0, 0): the first pass
+// still draws, with the square blue in the top-left corner, and the picture
+// stays whatever the pointer does.
+TEST_F(OverlapBox, WithoutAMouseTheSquareStaysAtTheOrigin) {
+   const struct rect r = rectangle_for(unsigned(kSeed));
+   start(kSeed, false);
+   EXPECT_TRUE(app_->shows(reference(r, 0, 0, Blue)));
+   app_->move(600, 500, false);
+   EXPECT_EQ(app_->grab_stable(), reference(r, 0, 0, Blue));
+   escape();
 }
 
 // Touching on each side and at each corner gives green, one pixel further

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <set>
 
 #include "allegro_env.h"
@@ -15,7 +17,8 @@ namespace {
 // from a known seed with the pointer resting at (px, py).
 struct Triangle {
    int x1, y1, x2, y2, x3, y3;
-   int color; // palette index of the colour it was last drawn in
+   int color;  // palette index of the colour it was last drawn in
+   bool hover; // whether it holds the pointer, so that colour is a hover colour
 };
 
 class Generator {
@@ -35,7 +38,8 @@ class Generator {
       int green = rand() % 255;
       int red = rand() % 255;
       t.color = makecol(red, green, 128);
-      if (in_triangle(px_, py_, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3)) {
+      t.hover = in_triangle(px_, py_, t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
+      if (t.hover) {
          green = rand() % 255;
          red = rand() % 255;
          t.color = makecol(red, green, 0);
@@ -188,16 +192,28 @@ bool shows_in_hover_colour(const e2e::Image &masked, Triangle t, const PointerTr
    return false;
 }
 
-TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
-   unit::start_headless();
-   e2e::XServer x;
-   e2e::Options o;
-   o.fixed_time = kSeed;
-   e2e::App app(x, DEMO_PROGRAM, o);
-   ASSERT_TRUE(app.wait_window());
+// The program from a known seed, its window up, the pointer moved to one
+// point before anything else happens.
+class PickTriangleSeeded : public ::testing::Test {
+ protected:
+   void start(int px, int py) {
+      unit::start_headless();
+      e2e::Options o;
+      o.fixed_time = kSeed;
+      app_ = std::make_unique<e2e::App>(x_, DEMO_PROGRAM, o);
+      ASSERT_TRUE(app_->wait_window());
+      trail_.move(*app_, px, py);
+   }
+   e2e::XServer x_;
+   std::unique_ptr<e2e::App> app_;
+   PointerTrail trail_;
+};
+
+TEST_F(PickTriangleSeeded, EnterDrawsTheSeededTriangleAndHoverRecolours) {
    const int px = 799, py = 0; // a corner, off the generator's triangles
-   PointerTrail trail;
-   trail.move(app, px, py);
+   ASSERT_NO_FATAL_FAILURE(start(px, py));
+   e2e::App &app = *app_;
+   PointerTrail &trail = trail_;
 
    // Each press leaves the n-th triangle of the seeded sequence for some n,
    // in its blue-128 colour, with corners in the generator's ranges. Press
@@ -243,6 +259,56 @@ TEST(PickTriangle, EnterDrawsTheSeededTriangleAndHoverRecolours) {
              << "the colour changes with the pointer outside at " << out.first << "," << out.second;
    }
 
+   EXPECT_EQ(app.quit(), 0);
+}
+
+// With the pointer resting at one point from before the first Enter, every
+// picture shown while Enter is held is one pass of the seeded sequence, in
+// order: the new triangle, and when it holds the pointer, in its hover
+// colour straight away (the hover step of the same pass takes two more
+// values, green first).
+TEST_F(PickTriangleSeeded, EveryPictureWhileEnterIsHeldIsASeededPass) {
+   const int px = 400, py = 400; // inside about 6 triangles in 10
+   ASSERT_NO_FATAL_FAILURE(start(px, py));
+   e2e::App &app = *app_;
+   PointerTrail &trail = trail_;
+   const e2e::Image before = trail.mask(app.grab_stable());
+   ASSERT_EQ(before.count_non_black(), 0u);
+
+   Generator gen(unsigned(kSeed), px, py);
+   long passes = 0; // passes of the sequence gone through
+   Triangle t{};
+   e2e::Image last = before;
+   int pictures = 0, hovers = 0;
+   bool found = true;
+   app.key_down(XK_Return);
+   e2e::wait_for([&] {
+      const e2e::Image shot = trail.mask(app.grab());
+      if (shot == last)
+         return false;
+      // A later pass than the last one found, within a bound far beyond
+      // what the program runs between two grabs.
+      // (The triangle's colour is the picture's one non-black value.)
+      const uint32_t rgb = *std::max_element(shot.px.begin(), shot.px.end());
+      found = false;
+      for (long end = passes + 100000; !found && passes < end; passes++) {
+         t = gen.next();
+         found = e2e::palette_rgb(t.color) == rgb && trail.mask(reference(t)) == shot;
+      }
+      if (!found)
+         return true;
+      last = shot;
+      pictures++;
+      hovers += t.hover;
+      return pictures >= 20 && hovers >= 5;
+   });
+   app.key_up(XK_Return);
+   EXPECT_TRUE(found) << "picture " << pictures + 1
+                      << " while Enter is held is no later pass of the seeded sequence";
+   EXPECT_GE(pictures, 20);
+   EXPECT_GE(hovers, 5) << "too few pictures of triangles holding the pointer";
+   std::cout << pictures << " pictures over " << passes << " passes, " << hovers
+             << " holding the pointer\n";
    EXPECT_EQ(app.quit(), 0);
 }
 

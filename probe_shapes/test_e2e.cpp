@@ -32,18 +32,22 @@ class Pictures {
    }
 };
 
-// Holds F1 or F2 until the picture changes, releases it, and returns how
-// many keystrokes of the seeded sequence the picture on screen stands for
-// (1: the test server does not auto-repeat keys, and the library repeats
-// only what the server sends); 0 when it matches none.
-int press(e2e::App &app, KeySym k, Pictures &pics) {
-   if (!app.hold_until_change(k))
-      return 0;
+// How many keystrokes of key k the picture that settles on screen stands
+// for, counted along the seeded sequence; 0 when it is none of the first
+// `most`.
+int keystrokes_shown(e2e::App &app, KeySym k, Pictures &pics, int most = 50) {
    const e2e::Image shot = app.grab_stable();
-   for (int n = 1; n <= 50; n++)
+   for (int n = 1; n <= most; n++)
       if (pics.next(k == XK_F2) == shot)
          return n;
    return 0;
+}
+
+// Holds F1 or F2 until the picture changes, releases it, and returns how
+// many keystrokes the picture stands for (1: the test server does not
+// auto-repeat keys, and the library repeats only what the server sends).
+int press(e2e::App &app, KeySym k, Pictures &pics) {
+   return app.hold_until_change(k) ? keystrokes_shown(app, k, pics) : 0;
 }
 
 // The program started from a known seed, its window up.
@@ -89,17 +93,24 @@ TEST_F(ProbeShapes, EachKeystrokeShowsTheSeededShapeAlone) {
    EXPECT_EQ(app.quit(), 0);
 }
 
+// As users have it, with the server's auto-repeat on: a held F1 gives
+// picture after picture, each repeat a whole keystroke in the seeded
+// sequence, and the picture after the release is a later segment of it.
+TEST_F(ProbeShapes, HeldKeyRepeatsWithTheServersAutoRepeat) {
+   e2e::App &app = *app_;
+   x_.auto_repeat(true);
+   Pictures pics{unsigned(kSeed)};
+   ASSERT_TRUE(app.keeps_changing(XK_F1, 5)) << "a held F1 does not repeat";
+   EXPECT_GE(keystrokes_shown(app, XK_F1, pics, 500), 5)
+       << "the screen shows no segment of the seeded sequence from the fifth on";
+   EXPECT_EQ(app.quit(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Keystrokes typed while the program's main thread is held still (ptrace
 // stops that one thread only): the library's input thread takes each press
 // and release into the key state and the keyboard buffer, and the loop finds
 // them all there when it goes on.
-
-// The program's key state for one key, read from the running program.
-int key_state(const e2e::App &app, int scancode) {
-   char c = 0;
-   return app.read_variable("key", &c, 1, size_t(scancode)) ? c : -1;
-}
 
 // Types each key in turn, a press and a release that the library has seen,
 // while the main thread stands still; whether all of it worked.
@@ -115,9 +126,9 @@ int key_state(const e2e::App &app, int scancode) {
    bool typed = true;
    for (auto [sym, scancode] : keys) {
       app.key_down(sym);
-      typed = typed && e2e::wait_for([&] { return key_state(app, scancode) != 0; });
+      typed = typed && e2e::wait_for([&] { return app.key_state(scancode) == 1; });
       app.key_up(sym);
-      typed = typed && e2e::wait_for([&] { return key_state(app, scancode) == 0; });
+      typed = typed && e2e::wait_for([&] { return app.key_state(scancode) == 0; });
    }
    if (ptrace(PTRACE_DETACH, pid, nullptr, nullptr) != 0)
       return ::testing::AssertionFailure() << "cannot let the main thread go on";
@@ -145,7 +156,7 @@ TEST_F(ProbeShapes, KeystrokesWaitInTheBuffer) {
 // loop cannot run.
 TEST_F(ProbeShapes, EscapeKeystrokeFromTheBufferIsDroppedEscapeHeldEnds) {
    e2e::App &app = *app_;
-   ASSERT_NE(key_state(app, KEY_ESC), -1);
+   ASSERT_NE(app.key_state(KEY_ESC), -1);
    ASSERT_TRUE(type_while_stopped(app, {{XK_Escape, KEY_ESC}}));
 
    // The program goes on: it takes the Escape keystroke, drops it, and the

@@ -225,6 +225,34 @@ TEST(TraceOutline, F1DrawsTheSeededTriangleOnlyOnRelease) {
    EXPECT_EQ(app.quit(), 0);
 }
 
+// While the program waits for F1's release it looks at nothing else: an
+// Escape pressed and released meanwhile is lost, and the program goes on.
+TEST(TraceOutline, EscapeDuringTheWaitForF1IsLost) {
+   unit::start_headless();
+   Seeded r{unsigned(kSeed)};
+   e2e::XServer x;
+   e2e::App app(x, DEMO_PROGRAM, seeded());
+   ASSERT_TRUE(app.wait_window());
+
+   // Each key is held until the library has it down, and let go until the
+   // library has it up; false as soon as the program has ended.
+   const auto seen = [&](int scancode, int state) {
+      return e2e::wait_for([&] { return app.key_state(scancode) == state || !app.running(); }) &&
+             app.running();
+   };
+   app.key_down(XK_F1);
+   ASSERT_TRUE(seen(KEY_F1, 1));
+   app.key_down(XK_Escape);
+   const bool escape = seen(KEY_ESC, 1);
+   app.key_up(XK_Escape);
+   ASSERT_TRUE(escape && seen(KEY_ESC, 0))
+       << "the program ended on Escape, status " << app.wait_exit(e2e::Ms(0));
+   app.key_up(XK_F1);
+
+   EXPECT_TRUE(app.shows(picture_of({triangle_at(r, 0)})));
+   EXPECT_EQ(app.quit(), 0);
+}
+
 TEST(TraceOutline, TenPressesDrawTenTriangles) {
    unit::start_headless();
    Seeded r{unsigned(kSeed)};

@@ -156,8 +156,7 @@ XServer::XServer() {
    // and again. The library drops such pairs, but not when the press comes
    // in late, and then a program sees a held key go up for one pass. A key
    // that a test holds stays down.
-   XAutoRepeatOff(dpy_);
-   XSync(dpy_, False);
+   auto_repeat(false);
 }
 
 XServer::~XServer() {
@@ -175,6 +174,11 @@ XServer::~XServer() {
 
 void XServer::warp(int x, int y) {
    XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+   XSync(dpy_, False);
+}
+
+void XServer::auto_repeat(bool on) {
+   on ? XAutoRepeatOn(dpy_) : XAutoRepeatOff(dpy_);
    XSync(dpy_, False);
 }
 
@@ -227,6 +231,8 @@ App::App(XServer &x, const std::string &binary, const Options &opt) : x_(x) {
          setenv("E2E_FAIL_GFX_MODE", opt.fail_gfx_mode.c_str(), 1);
       if (opt.fail_create_bitmap > 0)
          setenv("E2E_FAIL_CREATE_BITMAP", std::to_string(opt.fail_create_bitmap).c_str(), 1);
+      if (opt.fail_install_mouse)
+         setenv("E2E_FAIL_INSTALL_MOUSE", "1", 1);
       std::vector<char *> argv;
       argv.push_back(const_cast<char *>(binary.c_str()));
       for (const std::string &a : opt.args)
@@ -304,15 +310,12 @@ bool App::wait_window(Ms deadline) {
    // For a moment after its window maps the library can lose input. Wait
    // until it follows a key (Shift, which no program reads), reading its key
    // state; move() sees to the pointer.
-   const auto shift = [&] {
-      char c = 0;
-      return read_variable("key", &c, 1, KEY_LSHIFT) ? int(c) : -1;
-   };
+   const auto shift = [&] { return key_state(KEY_LSHIFT); };
    const auto end = Clock::now() + deadline;
    bool keys = false;
    while (!keys && Clock::now() < end && running()) {
       key_down(XK_Shift_L);
-      keys = wait_for([&] { return shift() != 0; }, Ms(200));
+      keys = wait_for([&] { return shift() == 1; }, Ms(200));
       key_up(XK_Shift_L);
    }
    if (!keys || !wait_for([&] { return shift() == 0; }))
@@ -440,6 +443,11 @@ bool App::read_variable(const char *symbol, void *out, size_t size, size_t offse
       return false;
    iovec local{out, size}, remote{reinterpret_cast<void *>(at + offset), size};
    return process_vm_readv(pid_, &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
+int App::key_state(int scancode) const {
+   char c = 0;
+   return read_variable("key", &c, 1, size_t(scancode)) ? c != 0 : -1;
 }
 
 Image App::grab() const {

@@ -76,6 +76,9 @@ class XServer {
    }
    // Moves the X pointer to root coordinates (x, y) through XTest.
    void warp(int x, int y);
+   // Turns the server's key auto-repeat on or off (off from the start, so
+   // that a key a test holds stays down; users' servers have it on).
+   void auto_repeat(bool on);
 
  private:
    pid_t pid_ = -1;
@@ -84,11 +87,12 @@ class XServer {
 };
 
 struct Options {
-   std::vector<std::string> args; // command-line arguments
-   long long fixed_time = -1;     // >= 0: time() returns this value
-   std::string fail_gfx_mode;     // non-empty: set_gfx_mode fails with this text
-   int fail_create_bitmap = 0;    // > 0: the program's n-th create_bitmap fails
-   bool no_display = false;       // start with DISPLAY unset
+   std::vector<std::string> args;   // command-line arguments
+   long long fixed_time = -1;       // >= 0: time() returns this value
+   std::string fail_gfx_mode;       // non-empty: set_gfx_mode fails with this text
+   int fail_create_bitmap = 0;      // > 0: the program's n-th create_bitmap fails
+   bool fail_install_mouse = false; // install_mouse fails: no mouse
+   bool no_display = false;         // start with DISPLAY unset
 };
 
 // The program under test, started on construction, killed on destruction if
@@ -131,6 +135,10 @@ class App {
    // Reads `size` bytes at `offset` into the variable `symbol` of the running
    // program or its library (e.g. "mouse_x", "key"); false when it cannot.
    bool read_variable(const char *symbol, void *out, size_t size, size_t offset = 0) const;
+   // The library's key state for one scancode (e.g. KEY_F1): 1 while the
+   // library has the key down, 0 while it has it up, -1 when it cannot be
+   // read.
+   int key_state(int scancode) const;
 
    Image grab() const;
    uint32_t pixel(int x, int y) const;

@@ -8,6 +8,14 @@
  *   E2E_FAIL_CREATE_BITMAP=<n>    the program's own n-th create_bitmap() call
  *                                 (counted from 1) returns NULL. Calls made from
  *                                 inside the library are not counted.
+ *   E2E_FAIL_INSTALL_MOUSE=1      install_mouse() installs nothing and returns
+ *                                 -1, as where no mouse can be found.
+ *
+ * It records, for a test to read from the running program:
+ *
+ *   e2e_mode_depth                the colour depth of the screen once a
+ *                                 graphics mode (not GFX_TEXT) has been set,
+ *                                 0 until then.
  *
  * It also counts, in variables that a test reads from the running program,
  * the program's own calls (those made from inside the library, such as the
@@ -56,6 +64,8 @@ time_t time(time_t *out) {
    return ((time_t(*)(time_t *))next("time"))(out);
 }
 
+volatile int e2e_mode_depth;
+
 int set_gfx_mode(int card, int w, int h, int v_w, int v_h) {
    const char *text = getenv("E2E_FAIL_GFX_MODE");
    if (text && card != GFX_TEXT_CARD) {
@@ -64,7 +74,22 @@ int set_gfx_mode(int card, int w, int h, int v_w, int v_h) {
          snprintf(err, ERROR_SIZE, "%s", text);
       return -1;
    }
-   return ((int (*)(int, int, int, int, int))next("set_gfx_mode"))(card, w, h, v_w, v_h);
+   const int result =
+       ((int (*)(int, int, int, int, int))next("set_gfx_mode"))(card, w, h, v_w, v_h);
+   if (result == 0 && card != GFX_TEXT_CARD) {
+      // RTLD_DEFAULT finds the executable's copy of screen, the one the
+      // library uses too.
+      void **screen = (void **)dlsym(RTLD_DEFAULT, "screen");
+      if (screen && *screen)
+         e2e_mode_depth = ((int (*)(void *))next("bitmap_color_depth"))(*screen);
+   }
+   return result;
+}
+
+int install_mouse(void) {
+   if (getenv("E2E_FAIL_INSTALL_MOUSE"))
+      return -1;
+   return ((int (*)(void))next("install_mouse"))();
 }
 
 static int from_library(void *caller) {

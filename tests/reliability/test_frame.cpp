@@ -1,11 +1,11 @@
-// The frame that every program runs in, over all six: the library's own
-// mouse pointer is shown where the program asks for it and nowhere else; the
-// program copies only whole pictures onto the screen, on every pass, only
-// after a new picture or never, as it asks, and its loop never waits; and a
-// bounded storm of random real input (keys the program reads and keys it
-// ignores, held and released, the pointer everywhere, edges and corners
-// included) leaves the program running, ending promptly on Escape, with its
-// memory not grown.
+// The frame that every program runs in, over all six: the mode is set at
+// the program's own colour depth; the library's own mouse pointer is shown
+// where the program asks for it and nowhere else; the program copies only
+// whole pictures onto the screen, on every pass, only after a new picture or
+// never, as it asks, and its loop never waits; and a bounded storm of random
+// real input (keys the program reads and keys it ignores, held and released,
+// the pointer everywhere, edges and corners included) leaves the program
+// running, ending promptly on Escape, with its memory not grown.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +26,7 @@ enum class Copies {
 
 struct Program {
    const char *program;
+   int depth;                // colour depth of the mode it sets
    std::vector<KeySym> keys; // the keys the program reads
    bool pointer;             // whether it shows the library's mouse pointer
    Copies copies;
@@ -34,12 +35,12 @@ struct Program {
 const std::vector<KeySym> kIgnored = {XK_a, XK_Tab, XK_Shift_L, XK_Up, XK_F3, XK_BackSpace};
 
 const Program kPrograms[] = {
-    {"pick_triangle", {XK_Return}, true, Copies::EveryPass},
-    {"overlap_box", {}, false, Copies::AfterNewPicture},
-    {"pick_pixel", {XK_Return, XK_space}, false, Copies::EveryPass},
-    {"raster_shapes", {XK_F1, XK_F2, XK_Return}, false, Copies::Never},
-    {"probe_shapes", {XK_F1, XK_F2}, false, Copies::AfterNewPicture},
-    {"trace_outline", {XK_F1, XK_F2, XK_Return}, false, Copies::Never},
+    {"pick_triangle", 8, {XK_Return}, true, Copies::EveryPass},
+    {"overlap_box", 8, {}, false, Copies::AfterNewPicture},
+    {"pick_pixel", 16, {XK_Return, XK_space}, false, Copies::EveryPass},
+    {"raster_shapes", 8, {XK_F1, XK_F2, XK_Return}, false, Copies::Never},
+    {"probe_shapes", 8, {XK_F1, XK_F2}, false, Copies::AfterNewPicture},
+    {"trace_outline", 8, {XK_F1, XK_F2, XK_Return}, false, Copies::Never},
 };
 
 // Seconds of storm per program: a few by default, longer when asked.
@@ -71,6 +72,21 @@ class EachProgram : public testing::TestWithParam<Program> {
    std::unique_ptr<e2e::XServer> x_;
    std::unique_ptr<e2e::App> app_; // destroyed before its server
 };
+
+class ColourDepth : public EachProgram {};
+
+// As the preload library recorded it when the program set its mode. A
+// deeper mode would show the same pixels, but every copy to the screen
+// would move more bytes.
+TEST_P(ColourDepth, OfTheModeIsTheProgramsOwn) {
+   int depth = -1;
+   ASSERT_TRUE(app_->read_variable("e2e_mode_depth", &depth, sizeof depth))
+       << "the preload library's record cannot be read";
+   EXPECT_EQ(depth, GetParam().depth);
+   EXPECT_EQ(app_->quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPrograms, ColourDepth, testing::ValuesIn(kPrograms), name_of);
 
 class LibraryPointer : public EachProgram {};
 

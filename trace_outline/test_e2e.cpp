@@ -242,6 +242,12 @@ TEST(TraceOutline, EscapeDuringTheWaitForF1IsLost) {
    };
    app.key_down(XK_F1);
    ASSERT_TRUE(seen(KEY_F1, 1));
+   // Its loop never waits: once its main thread has had a few more clock
+   // ticks, it is past the F1 check and in the wait, however loaded the
+   // machine.
+   const long ticks = app.cpu_ticks();
+   ASSERT_GE(ticks, 0);
+   ASSERT_TRUE(e2e::wait_for([&] { return app.cpu_ticks() >= ticks + 2; }));
    app.key_down(XK_Escape);
    const bool escape = seen(KEY_ESC, 1);
    app.key_up(XK_Escape);
